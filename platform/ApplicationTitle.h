@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The title an application gets by default from its executable: the file name without its
+// directory, cut at its first ".", with every character after the first in lower case.
+// "/opt/LPTTEST.EXE" gives "Lpttest".
+QString DefaultApplicationTitle(const QString& executablePath);
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Byte-wide access to x86 I/O ports. A port is granted to the process at its first use, or ahead
+// of time with RequestPortAccess; once granted, an access is a single port instruction.
+// Both throw EPrivilege, and touch no port, when the system refuses access.
+void OutPortByte(std::uint16_t port, std::uint8_t value);
+std::uint8_t InPortByte(std::uint16_t port);
+
+// Asks the system for access to one port; false when refused. A grant outlives the capability
+// that obtained it, which is what lets the program drop its privileges at start.
+bool RequestPortAccess(std::uint16_t port);
+
+// Gives up a port's grant, so that the next access asks afresh.
+void RevokePortAccess(std::uint16_t port);
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+
+// Makes the Windows font names that forms are designed with resolve to bundled fonts of the same
+// metrics, so captions fit their design boxes.
+void InstallWindowsFontStandIns();
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "Unit1.h"
+
+#include <QLabel>
+
+#include "IntToStr.h"
+#include "PortAccess.h"
+#include "StrToInt.h"
+#include "TApplication.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Labels keep the size of their caption, as they are designed to.
+void FitToCaption(QLabel* label) {
+    label->ensurePolished();  // the caption font comes from the style sheet
+    label->resize(label->sizeHint());
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent) {
+    setupUi(this);
+    for (QLabel* label : findChildren<QLabel*>()) FitToCaption(label);
+}
+
+void TForm1::WritePortByte(std::uint16_t port, std::int16_t value) {
+    platform::OutPortByte(port, static_cast<std::uint8_t>(value));
+}
+
+std::int32_t TForm1::ReadPortByte(std::uint16_t port) { return platform::InPortByte(port); }
+
+void TForm1::SetButtonClick() {
+    platform::Application->Dispatch([this] {
+        // The parameter keeps the low 16 bits of the value; the port receives the low 8.
+        WritePortByte(888, static_cast<std::int16_t>(platform::StrToInt(SetEdit->text())));
+    });
+}
+
+void TForm1::GetButtonClick() {
+    platform::Application->Dispatch([this] {
+        ReturnLabel->setText(platform::IntToStr(ReadPortByte(888)));
+        FitToCaption(ReturnLabel);
+    });
+}
