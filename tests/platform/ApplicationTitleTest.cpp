@@ -1,0 +1,28 @@
+#include "ApplicationTitle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DefaultApplicationTitle, IsTheFileNameUpToItsFirstDotCapitalisedOnce) {
+    const struct {
+        const char16_t* path;
+        const char16_t* title;
+    } cases[] = {
+        {u"LPTTEST.EXE", u"Lpttest"},
+        {u"/usr/bin/lpt1io", u"lpt1io"},
+        {u"/opt/My.Tool.v2", u"My"},
+        {u"/dir.with.dots/prog", u"Prog"},
+        {u"/usr/bin/ÉCRAN", u"Écran"},
+        {u"/usr/bin/lpt1io.bin", u"lpt1io"},
+        {u"/usr/bin/lowercase", u"lowercase"},
+        {u"/usr/bin/.hidden", u""},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromUtf16(c.path);
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(platform::DefaultApplicationTitle(path), QString::fromUtf16(c.title));
+    }
+}
+
+}  // namespace

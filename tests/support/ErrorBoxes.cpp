@@ -1,0 +1,25 @@
+#include "ErrorBoxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+std::vector<ErrorBoxSeen> CloseErrorBoxesDuring(const std::function<void()>& action) {
+    std::vector<ErrorBoxSeen> seen;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        seen.push_back({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
+                        box->windowModality(), box->textFormat() == Qt::PlainText});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+            ok->click();
+        } else {
+            box->reject();  // the missing button shows in `buttons`
+        }
+    });
+    closer.start();
+    action();
+    return seen;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+// What a person saw in an error box that a test closed.
+struct ErrorBoxSeen {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowModality modality;
+    bool textIsPlain;
+};
+
+// Runs `action` and closes, with its OK button, every message box that opens meanwhile,
+// returning what each one showed.
+std::vector<ErrorBoxSeen> CloseErrorBoxesDuring(const std::function<void()>& action);

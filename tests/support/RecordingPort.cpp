@@ -1,0 +1,40 @@
+#include "RecordingPort.h"
+
+#include "Exception.h"
+#include "PortAccess.h"
+
+namespace recording_port {
+namespace {
+
+std::vector<Access> accesses;
+bool refused = false;
+std::uint8_t inputByte = 0;
+
+}  // namespace
+
+void Reset() {
+    accesses.clear();
+    refused = false;
+    inputByte = 0;
+}
+
+void RefuseAccess(bool refuse) { refused = refuse; }
+void SetInputByte(std::uint8_t value) { inputByte = value; }
+const std::vector<Access>& Accesses() { return accesses; }
+
+}  // namespace recording_port
+
+namespace platform {
+
+void OutPortByte(std::uint16_t port, std::uint8_t value) {
+    if (recording_port::refused) throw EPrivilege();
+    recording_port::accesses.push_back(recording_port::Out(port, value));
+}
+
+std::uint8_t InPortByte(std::uint16_t port) {
+    if (recording_port::refused) throw EPrivilege();
+    recording_port::accesses.push_back(recording_port::In(port, recording_port::inputByte));
+    return recording_port::inputByte;
+}
+
+}  // namespace platform
