@@ -1,10 +1,12 @@
 #include "ApplicationTitle.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(DefaultApplicationTitle, IsTheFileNameUpToItsFirstDotCapitalisedOnce) {
+TEST(DefaultApplicationTitle, IsTheFileNameUpToItsFirstDotWithTheRestLowered) {
     const struct {
         const char16_t* path;
         const char16_t* title;
@@ -12,7 +14,7 @@ TEST(DefaultApplicationTitle, IsTheFileNameUpToItsFirstDotCapitalisedOnce) {
         {u"LPTTEST.EXE", u"Lpttest"},
         {u"/usr/bin/lpt1io", u"lpt1io"},
         {u"/opt/My.Tool.v2", u"My"},
-        {u"/dir.with.dots/prog", u"Prog"},
+        {u"/dir.with.dots/prog", u"prog"},
         {u"/usr/bin/ÉCRAN", u"Écran"},
         {u"/usr/bin/lpt1io.bin", u"lpt1io"},
         {u"/usr/bin/lowercase", u"lowercase"},

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Exception.h"
+#include "QStringPrinter.h"
 
 namespace {
 

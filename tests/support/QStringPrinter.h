@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+
+// Lets GoogleTest print a QString readably (long texts are cut) when an expectation fails.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    constexpr qsizetype kShown = 80;
+    *out << '"' << text.left(kShown).toStdString() << (text.size() > kShown ? "...\"" : "\"")
+         << " (" << text.size() << " code units)";
+}
