@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 #include <new>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QScreen>
-
 #include <algorithm>
 
 namespace platform {

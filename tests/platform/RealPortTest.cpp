@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <functional>
 
 #include "Capabilities.h"
@@ -47,9 +46,9 @@ QString CapabilitySets() {
 }
 
 bool HoldsNoCapability() {
-    return CapabilitySets() ==
-           QStringLiteral("CapInh: 0000000000000000\nCapPrm: 0000000000000000\n"
-                          "CapEff: 0000000000000000\nCapAmb: 0000000000000000\n");
+    return CapabilitySets() == QStringLiteral(
+                                   "CapInh: 0000000000000000\nCapPrm: 0000000000000000\n"
+                                   "CapEff: 0000000000000000\nCapAmb: 0000000000000000\n");
 }
 
 // Leaves the child with no grant and no way to obtain one.

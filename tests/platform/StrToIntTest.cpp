@@ -1,5 +1,3 @@
-#include "StrToInt.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 
 #include "Exception.h"
 #include "QStringPrinter.h"
+#include "StrToInt.h"
 
 namespace {
 
@@ -79,14 +78,45 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
 
 TEST(StrToInt, RejectsEverythingElseWithTheTextQuotedAsTyped) {
     const char16_t* cases[] = {
-        u"",           u" ",           u"   ",         u"12 ",         u"\t12",
-        u"12\n",       u"1 2",         u"-$10",        u"$",           u"0x",
-        u"x",          u"-",           u"+",           u"- 1",         u"--1",
-        u"+-1",        u"-0x10",       u"+$1",         u"0$1",         u"00x1",
-        u"0 ",         u"2147483648",  u"2147483650",  u"9999999999",  u"-2147483649",
-        u"-2147483650", u"$100000000", u"$1FFFFFFFF",  u"0x0FFFFFFFFF", u"1e3",
-        u"12abc",      u"1A",          u"$FG",         u"0x-1",        u"\u0663",
-        u"\uFF11\uFF12", u"12\u00A0",  u"\u00A012",    u"<b>1</b>",
+        u"",
+        u" ",
+        u"   ",
+        u"12 ",
+        u"\t12",
+        u"12\n",
+        u"1 2",
+        u"-$10",
+        u"$",
+        u"0x",
+        u"x",
+        u"-",
+        u"+",
+        u"- 1",
+        u"--1",
+        u"+-1",
+        u"-0x10",
+        u"+$1",
+        u"0$1",
+        u"00x1",
+        u"0 ",
+        u"2147483648",
+        u"2147483650",
+        u"9999999999",
+        u"-2147483649",
+        u"-2147483650",
+        u"$100000000",
+        u"$1FFFFFFFF",
+        u"0x0FFFFFFFFF",
+        u"1e3",
+        u"12abc",
+        u"1A",
+        u"$FG",
+        u"0x-1",
+        u"\u0663",
+        u"\uFF11\uFF12",
+        u"12\u00A0",
+        u"\u00A012",
+        u"<b>1</b>",
     };
     for (const char16_t* c : cases) {
         const QString text = QString::fromUtf16(c);
