@@ -19,10 +19,13 @@ bool TForm::event(QEvent* event) {
         case QEvent::Show:
             if (outerSize_.isEmpty()) OpenCentred();
             break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            // The frame becomes known only after the window manager has adopted the window.
-            if (!fittedToFrame_ && !outerSize_.isEmpty()) FitInsideFrame();
+        case QEvent::Paint:
+            // The frame is known once the window manager has adopted the window, which it has
+            // by the time the window is painted. Resizing waits until the painting is done.
+            if (!fittedToFrame_ && frameGeometry().size() != size()) {
+                fittedToFrame_ = true;
+                QMetaObject::invokeMethod(this, &TForm::FitInsideFrame, Qt::QueuedConnection);
+            }
             break;
         default:
             break;
@@ -36,10 +39,7 @@ void TForm::OpenCentred() {
 }
 
 void TForm::FitInsideFrame() {
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull()) return;
-    fittedToFrame_ = true;
-    resize(outerSize_ - frame);
+    resize(outerSize_ - (frameGeometry().size() - size()));
     move(ScreenCentredPosition(screen()->geometry(), outerSize_));
 }
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, started without CAP_SYS_RAWIO so that no port instruction can run
+# here: where it opens, how large, what Set Value and Get show, and how it ends when a person
+# closes it through the window manager.
+set -euo pipefail
+
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")"
+    rm "$work/display"
+}
+
+# Starts the program without the capability and checks that it cannot have a port grant.
+start_program() {
+    setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" 2>"$work/stderr" &
+    program_pid=$!
+    pids+=("$program_pid")
+    window=$(xdotool search --sync --onlyvisible --name '^LPT1 I/O Example$' | head -1)
+    local bounding
+    bounding=$(awk '/^CapBnd/ {print $2}' "/proc/$program_pid/status")
+    (((0x$bounding >> 17) & 1)) && fail "the program could have obtained port access"
+    return 0
+}
+
+# The window's outer rectangle: its client area plus the frame the window manager reports.
+outer_geometry() {
+    local x y width height left=0 right=0 top=0 bottom=0 extents
+    x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+    width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
+    height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' || true)
+    [ -n "$extents" ] && IFS=', ' read -r left right top bottom <<<"$extents"
+    echo "$((x - left)),$((y - top)) $((width + left + right))x$((height + top + bottom))"
+}
+
+# The window settles into place within a few seconds, or the test fails.
+expect_outer_geometry() {
+    local expected=$1 seen
+    for _ in $(seq 50); do
+        seen=$(outer_geometry)
+        [ "$seen" = "$expected" ] && return 0
+        sleep 0.1
+    done
+    fail "window at $seen, expected $expected"
+}
+
+# Clicks a button at its place in the window, then closes the one error box that must open.
+click_expecting_error_box() {
+    local name=$1 x=$2 y=$3 box
+    xdotool mousemove --window "$window" "$x" "$y" click 1
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^lpt1io$' | head -1) ||
+        fail "$name: no error box"
+    xdotool windowactivate --sync "$box" key --clearmodifiers Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^lpt1io$' >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "$name: the error box did not close"
+}
+
+start_display
+
+# Without a window manager the window itself is the outer size.
+start_program
+expect_outer_geometry "392,286 239x195"
+kill "$program_pid"
+wait "$program_pid" || true
+
+# Framed by a window manager, as people see it.
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && break; sleep 0.1; done
+start_program
+expect_outer_geometry "392,286 239x195"
+
+click_expecting_error_box "Set Value" 164 40
+click_expecting_error_box "Get" 61 103
+click_expecting_error_box "Set Value again" 164 40
+kill -0 "$program_pid" || fail "the program ended after its errors"
+
+wmctrl -c 'LPT1 I/O Example'
+status=0
+wait "$program_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after the window was closed"
+grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >&2 || true
+echo "real program: opened at 392,286 with an outer size of 239x195, showed three error boxes, exited 0"

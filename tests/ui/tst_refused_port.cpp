@@ -1,0 +1,65 @@
+// The window with the real port, in a process that holds no capability and no grant: every
+// Set Value and Get shows the refusal, and the window carries on.
+#include <QtTest>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Capabilities.h"
+#include "ErrorBoxes.h"
+#include "PortAccess.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+namespace {
+
+// Port instructions must never run on the machine that runs the tests.
+void LoseAllPortAccess() {
+    platform::RevokePortAccess(888);
+    platform::DropAllCapabilities();
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly) ||
+        !status.readAll().contains("CapEff:\t0000000000000000")) {
+        std::fputs("still privileged: not running\n", stderr);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+class TestRefusedPort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Form1 = new TForm1;
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+
+    void cleanup() {
+        delete Form1;
+        Form1 = nullptr;
+    }
+
+    void everyAccessShowsPrivilegedInstructionAndTheWindowCarriesOn() {
+        for (int round = 0; round < 2; ++round) {
+            for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
+                const std::vector<ErrorBoxSeen> boxes =
+                    CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
+                QCOMPARE(boxes.size(), 1u);
+                QCOMPARE(boxes[0].text, QStringLiteral("Privileged instruction."));
+            }
+        }
+        QCOMPARE(Form1->ReturnLabel->text(), QString());
+        QVERIFY(Form1->isVisible());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    LoseAllPortAccess();
+    platform::TApplication application;
+    TestRefusedPort test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_refused_port.moc"
