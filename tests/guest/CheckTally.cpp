@@ -1,0 +1,19 @@
+#include "CheckTally.h"
+
+#include <cstdio>
+
+namespace guest {
+
+void CheckTally::Expect(bool passed, const std::string& what) {
+    ++(passed ? passed_ : failed_);
+    std::printf("%s %s\n", passed ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+}
+
+int CheckTally::Close() const {
+    std::printf("%d passed, %d failed\n", passed_, failed_);
+    std::fflush(stdout);
+    return failed_ == 0 ? 0 : 1;
+}
+
+}  // namespace guest

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace guest {
+
+// True only inside the emulated PC that the guest test boots: its kernel command line carries
+// the word "lpt1io.guest", which no real machine's does. Every guest program asks this before
+// it touches a port, so that running one on the host by mistake does nothing.
+bool RunningInTestGuest();
+
+}  // namespace guest

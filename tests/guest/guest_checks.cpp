@@ -1,0 +1,194 @@
+// The real port code against QEMU's LPT1, whose data register latches what is written to it,
+// run by the init of the emulated PC that the guest test boots. Each action that may touch the
+// port is marked in QEMU's trace so that the host can count the accesses it made.
+#include <QFile>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CheckTally.h"
+#include "ErrorBoxes.h"
+#include "Exception.h"
+#include "InGuest.h"
+#include "PortAccess.h"
+#include "StartupPrivileges.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+namespace {
+
+constexpr std::uint16_t kLpt1Data = 888;
+constexpr std::uint16_t kLpt1Control = 0x37A;
+// The last port of LPT1's block: QEMU ignores writes to it but traces them, so a write there
+// marks where an action starts and what the host must find in the trace for it.
+constexpr std::uint16_t kTraceMarkPort = 0x37F;
+
+enum class TraceMark : std::uint8_t { OneWrite = 'W', OneRead = 'R', NoAccess = 'N', End = '.' };
+
+guest::CheckTally tally;
+int markedActions = 0;
+
+void Mark(TraceMark mark) {
+    platform::OutPortByte(kTraceMarkPort, static_cast<std::uint8_t>(mark));
+}
+
+// Runs `action` after marking what it must do to the port.
+void Marked(TraceMark expected, const std::function<void()>& action) {
+    Mark(expected);
+    ++markedActions;
+    action();
+}
+
+std::string Hex(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", value);
+    return text;
+}
+
+QByteArray CapabilityLine(const char* set) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(set)) return line.simplified();
+    }
+    return {};
+}
+
+constexpr std::uint64_t kCapSysRawio = 1ULL << 17;
+
+std::uint64_t EffectiveCapabilities() {
+    return CapabilityLine("CapEff:").mid(8).toULongLong(nullptr, 16);
+}
+
+bool HoldsNoCapability() {
+    for (const char* set : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
+        if (CapabilityLine(set).mid(8) != "0000000000000000") return false;
+    }
+    return true;
+}
+
+void CheckStartUp() {
+    tally.Expect((EffectiveCapabilities() & kCapSysRawio) != 0,
+                 "the guest program starts with CAP_SYS_RAWIO");
+    // No port can be granted after the start-up step, so the trace marks are granted first.
+    tally.Expect(platform::RequestPortAccess(kTraceMarkPort), "the trace mark port is granted");
+    platform::GrantPortThenDropPrivileges(kLpt1Data);
+    tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
+    tally.Expect(!platform::RequestPortAccess(kLpt1Control),
+                 "after start-up the control register is refused");
+}
+
+void CheckRoundTrips() {
+    const struct {
+        std::int16_t written;
+        int readBack;
+    } cases[] = {{0x01, 0x01}, {0x02, 0x02}, {0x04, 0x04}, {0x08, 0x08}, {0x10, 0x10},
+                 {0x20, 0x20}, {0x40, 0x40}, {0x80, 0x80}, {0x00, 0x00}, {0xFF, 0xFF},
+                 {0xA5, 0xA5}, {256, 0x00},  {-1, 0xFF},   {300, 0x2C}};
+    // Each expected value differs from the one before, so a write that went nowhere shows.
+    for (const auto& c : cases) {
+        int read = -1;
+        Marked(TraceMark::OneWrite, [&] { TForm1::WritePortByte(kLpt1Data, c.written); });
+        Marked(TraceMark::OneRead, [&] { read = TForm1::ReadPortByte(kLpt1Data); });
+        tally.Expect(read == c.readBack, "WritePortByte(888, " + std::to_string(c.written) +
+                                             ") then ReadPortByte(888) gives " + Hex(read) +
+                                             ", expected " + Hex(c.readBack));
+    }
+}
+
+std::vector<ErrorBoxSeen> Click(QPushButton* button) {
+    return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+std::string Shown(const std::vector<ErrorBoxSeen>& boxes) {
+    std::string shown;
+    for (const ErrorBoxSeen& box : boxes) shown += " [" + box.text.toStdString() + "]";
+    return boxes.empty() ? " no error box" : shown;
+}
+
+// Set Value, then Get, as a person clicks them.
+void CheckClickedCommands() {
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"0", "0"}, {"300", "44"}, {"$A5", "165"}};
+    for (const auto& c : cases) {
+        Form1->SetEdit->setText(QString::fromLatin1(c.typed));
+        std::vector<ErrorBoxSeen> setBoxes, getBoxes;
+        Marked(TraceMark::OneWrite, [&] { setBoxes = Click(Form1->SetButton); });
+        Marked(TraceMark::OneRead, [&] { getBoxes = Click(Form1->GetButton); });
+        const QString label = Form1->ReturnLabel->text();
+        tally.Expect(setBoxes.empty() && getBoxes.empty() && label == QString::fromLatin1(c.shown),
+                     std::string("Set Value with \"") + c.typed + "\", then Get shows \"" +
+                         label.toStdString() + "\", expected \"" + c.shown + "\";" +
+                         Shown(setBoxes) + ";" + Shown(getBoxes));
+    }
+}
+
+// A text that is not a number reaches no port: the register still holds what was set before.
+void CheckRejectedText() {
+    const QString before = Form1->ReturnLabel->text();
+    Form1->SetEdit->setText(QStringLiteral("abc"));
+    std::vector<ErrorBoxSeen> setBoxes, getBoxes;
+    Marked(TraceMark::NoAccess, [&] { setBoxes = Click(Form1->SetButton); });
+    Marked(TraceMark::OneRead, [&] { getBoxes = Click(Form1->GetButton); });
+    tally.Expect(setBoxes.size() == 1 &&
+                     setBoxes[0].text == QStringLiteral("'abc' is not a valid integer value."),
+                 "Set Value with \"abc\" shows" + Shown(setBoxes));
+    tally.Expect(getBoxes.empty() && Form1->ReturnLabel->text() == before,
+                 "then Get still shows \"" + Form1->ReturnLabel->text().toStdString() +
+                     "\", expected \"" + before.toStdString() + "\";" + Shown(getBoxes));
+}
+
+// Runs last: without a capability the grant can never come back.
+void CheckRefusedAccess() {
+    const QString before = Form1->ReturnLabel->text();
+    platform::RevokePortAccess(kLpt1Data);
+    Form1->SetEdit->setText(QStringLiteral("7"));
+    for (int round = 0; round < 2; ++round) {
+        for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
+            std::vector<ErrorBoxSeen> boxes;
+            Marked(TraceMark::NoAccess, [&] { boxes = Click(button); });
+            tally.Expect(
+                boxes.size() == 1 && boxes[0].text == QStringLiteral("Privileged instruction."),
+                "refused " + button->text().toStdString() + " shows" + Shown(boxes));
+        }
+    }
+    tally.Expect(Form1->ReturnLabel->text() == before && Form1->isVisible(),
+                 "after the refusals the window is open and still shows \"" +
+                     Form1->ReturnLabel->text().toStdString() + "\"");
+}
+
+void CheckWindow() {
+    platform::TApplication application;
+    platform::Application->CreateForm(Form1);
+    Form1->show();
+    tally.Expect(QTest::qWaitForWindowExposed(Form1), "the window opens offscreen");
+    CheckClickedCommands();
+    CheckRejectedText();
+    CheckRefusedAccess();
+}
+
+}  // namespace
+
+int main() {
+    if (!guest::RunningInTestGuest()) {
+        std::fputs("lpt_guest_checks: not inside the test guest; doing nothing\n", stderr);
+        return 2;
+    }
+    try {
+        CheckStartUp();
+        CheckRoundTrips();
+        CheckWindow();
+        Mark(TraceMark::End);
+    } catch (const platform::Exception& exception) {
+        tally.Expect(false, "unexpected exception: " + exception.Message().toStdString());
+    }
+    std::printf("trace marks: %d actions\n", markedActions);
+    return tally.Close();
+}
