@@ -1,14 +1,13 @@
 #include "WindowsFonts.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QString>
 
 namespace platform {
 
 void InstallWindowsFontStandIns() {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"));
+    // Liberation Sans (Debian's fonts-liberation2) has the widths of the Windows sans-serif
+    // faces; fontconfig's own choice for an unknown name is wider and clips the captions.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-// Makes the Windows font names that forms are designed with resolve to bundled fonts of the same
-// metrics, so captions fit their design boxes.
+// Makes the Windows font names that forms are designed with resolve to installed fonts of the
+// same metrics, so captions fit their design boxes.
 void InstallWindowsFontStandIns();
 
 }  // namespace platform

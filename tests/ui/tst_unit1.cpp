@@ -184,10 +184,12 @@ private slots:
     void window() {
         QCOMPARE(Form1->windowTitle(), QStringLiteral("LPT1 I/O Example"));
         QVERIFY(!Form1->windowIcon().isNull());
-        // No window manager frames an offscreen window: its own size is the outer size.
-        QCOMPARE(Form1->frameGeometry().size(), QSize(239, 195));
-        QCOMPARE(Form1->pos(),
-                 platform::ScreenCentredPosition(Form1->screen()->geometry(), QSize(239, 195)));
+        // The offscreen platform draws a frame of its own: the window fits inside it.
+        const QSize outer(239, 195);
+        QTRY_COMPARE(Form1->frameGeometry(),
+                     QRect(platform::ScreenCentredPosition(Form1->screen()->geometry(), outer),
+                           outer));
+        QVERIFY(Form1->size() != outer);
         const Qt::WindowFlags flags = Form1->windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
