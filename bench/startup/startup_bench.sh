@@ -24,6 +24,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
 # Qt's painting log, stamped with the wall clock, marks the first flush to the screen.
+export TZ=UTC
 export QT_LOGGING_RULES="qt.widgets.painting=true"
 export QT_MESSAGE_PATTERN='%{time hh:mm:ss.zzz} %{message}'
 
@@ -49,7 +50,7 @@ measure() {
     peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    local start_of_day=$(((start_ns / 1000000 + $(date +%z | sed -E 's/([+-])(..)(..)/\1(\2*3600+\3*60)/') * 1000) % 86400000))
+    local start_of_day=$((start_ns / 1000000 % 86400000))
     echo "$(($(milliseconds_of_day "$stamp") - start_of_day)) $peak"
 }
 
