@@ -28,7 +28,7 @@ start_display() {
 
 # Starts the program without the capability and checks that it cannot have a port grant.
 start_program() {
-    setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" 2>"$work/stderr" &
+    setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" "$@" 2>"$work/stderr" &
     program_pid=$!
     pids+=("$program_pid")
     window=$(xdotool search --sync --onlyvisible --name '^LPT1 I/O Example$' | head -1)
@@ -77,8 +77,9 @@ click_expecting_error_box() {
 
 start_display
 
-# Without a window manager the window itself is the outer size.
-start_program
+# Without a window manager the window itself is the outer size. The program takes no
+# arguments: were Qt handed this one, it would look for a display that does not exist.
+start_program -display :9999
 expect_outer_geometry "392,286 239x195"
 kill "$program_pid"
 wait "$program_pid" || true
