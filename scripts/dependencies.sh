@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl
+    # The Debian package: building it, checking it, installing it and its capability.
+    dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
 )
 
 missing=()

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Installs the package on this machine with dpkg, checks what it put in place, starts the
+# program from its menu entry as a member of lp and as a user outside lp, then removes the
+# package and checks that nothing of it is left.
+#
+# The installed program really obtains port 888 on this machine, and no port instruction may
+# ever run here: this test never clicks, types into or otherwise sends input to its window.
+# It only starts it, looks at its window and /proc, and kills it.
+# Usage: install_test.sh PACKAGE.deb APPLICATION_ID
+set -euo pipefail
+
+deb=$1
+app_id=$2
+program=/usr/bin/lpt1io
+title='LPT1 I/O Example'
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+[ "$(id -u)" -eq 0 ] || fail "this test installs a package and creates users: run it as root"
+package=$(dpkg-deb --field "$deb" Package)
+if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
+    grep -qvx not-installed; then
+    fail "$package is already known to dpkg here; remove it first, this test would replace it"
+fi
+
+work=$(mktemp -d)
+member=lpt1io-m$$
+outsider=lpt1io-o$$
+installed=false
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if $installed; then dpkg --purge "$package" >/dev/null 2>&1 || true; fi
+    userdel "$member" 2>/dev/null || true
+    userdel "$outsider" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Its library dependencies are dpkg-shlibdeps' versioned ones, next to the one for postinst.
+depends=$(dpkg-deb --field "$deb" Depends)
+for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libcap2 (>= ' libcap2-bin; do
+    [[ ", $depends, " == *", $dependency"* ]] || fail "Depends lacks $dependency: $depends"
+done
+
+# What the package would leave behind if removal missed it: its paths not here beforehand.
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -vx '' >"$work/paths"
+while read -r path; do
+    [ -e "$path" ] || echo "$path"
+done <"$work/paths" >"$work/new-paths"
+grep -qx "$program" "$work/new-paths" || fail "$program exists before installing"
+
+installed=true
+dpkg --install "$deb" >/dev/null
+
+[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
+    fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 750"
+[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    fail "$program has capabilities '$(getcap "$program")', not cap_sys_rawio=ep"
+for size in 16 22 24 32 48 64 128 256; do
+    icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    # A PNG's width and height are the big-endian words at bytes 16 and 20.
+    read -r width height < <(od -An -j16 -N8 -t u1 "$icon" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+    [ "$width $height" = "$size $size" ] || fail "$icon is ${width}x$height"
+done
+grep -qx "<image>https://.*/screenshot.png</image>" \
+    <(sed 's/^ *//' "/usr/share/metainfo/$app_id.metainfo.xml") || fail "metainfo has no screenshot"
+
+# The command a desktop menu runs.
+desktop_entry=/usr/share/applications/$app_id.desktop
+read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop_entry")"
+[ ${#command[@]} -gt 0 ] || fail "$desktop_entry has no Exec line"
+
+useradd --system --no-create-home --home-dir /nonexistent --gid nogroup --groups lp "$member"
+useradd --system --no-create-home --home-dir /nonexistent --gid nogroup "$outsider"
+
+Xvfb -displayfd 3 -nolisten tcp -ac -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=:$(cat "$work/display")
+
+# As a menu would start it: a bare environment without LD_LIBRARY_PATH, QT_PLUGIN_PATH or the
+# like, so libraries and plugins must be found from the binary and Qt alone. setpriv and env
+# both exec, so the program keeps the PID that the shell reports.
+session=(env -i DISPLAY="$display" PATH=/usr/bin:/bin "${command[@]}")
+
+# A member of lp: the window comes up, and the process holds no capability.
+setpriv --reuid="$member" --regid=nogroup --init-groups -- "${session[@]}" \
+    >"$work/member.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+window=
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/member.log")"
+    window=$(DISPLAY=$display xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" \
+        2>/dev/null) && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window '$title' appeared: $(cat "$work/member.log")"
+[ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "the menu entry did not start $program"
+[ "$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")" = "$(id -u "$member")" ] ||
+    fail "the program does not run as $member"
+for set in CapInh CapPrm CapEff CapAmb; do
+    value=$(awk -v set="$set:" '$1 == set { print $2 }' "/proc/$pid/status")
+    [ "$value" = 0000000000000000 ] || fail "$set of the running program is $value"
+done
+# AT_SECURE (23) is 1 when the loader ran the program in secure-execution mode, which only
+# the file capability causes here: it found its libraries and plugins all the same.
+at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
+    paste - - | awk '$1 == 23 { print $2 }')
+[ "$at_secure" = 1 ] || fail "AT_SECURE is '$at_secure': the capability did not take effect"
+kill "$pid"
+wait "$pid" || true
+
+# Anyone else: the system refuses to run it at all.
+status=0
+setpriv --reuid="$outsider" --regid=nogroup --init-groups -- "${session[@]}" \
+    >"$work/outsider.log" 2>&1 || status=$?
+if [ "$status" -ne 126 ] || ! grep -q "Permission denied" "$work/outsider.log"; then
+    fail "a user outside lp got status $status: $(cat "$work/outsider.log")"
+fi
+
+dpkg --remove "$package" >/dev/null
+while read -r path; do
+    [ ! -e "$path" ] || fail "$path is left after removal"
+done <"$work/new-paths"
+[ -z "$(dpkg-statoverride --list "$program")" ] || fail "the owner and mode override is left"
+if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
+    grep -qvx not-installed; then
+    fail "dpkg still records $package"
+fi
+echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed"
