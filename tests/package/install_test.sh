@@ -25,6 +25,8 @@ if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
     grep -qvx not-installed; then
     fail "$package is already known to dpkg here; remove it first, this test would replace it"
 fi
+[ -z "$(dpkg-statoverride --list "$program")" ] ||
+    fail "$program already has an owner and mode override; this test would remove it"
 
 work=$(mktemp -d)
 member=lpt1io-m$$
@@ -33,7 +35,10 @@ installed=false
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    if $installed; then dpkg --purge "$package" >/dev/null 2>&1 || true; fi
+    if $installed; then
+        dpkg --purge "$package" >/dev/null 2>&1 || true
+        dpkg-statoverride --remove "$program" 2>/dev/null || true
+    fi
     userdel "$member" 2>/dev/null || true
     userdel "$outsider" 2>/dev/null || true
     rm -rf "$work"
