@@ -38,36 +38,42 @@ install_missing_tools() {
         fail "cannot install ${missing[*]}"
 }
 
-# The versioned kernel package behind the metapackage, e.g. linux-image-6.1.0-58-cloud-amd64.
+# Sets `package` and `version` to the kernel package behind the metapackage, e.g.
+# linux-image-6.1.0-58-cloud-amd64 6.1.194-1, from the metapackage's exact dependency (one apt
+# call: without apt's binary cache, each call rebuilds it); fails when apt does not know it.
 resolve_kernel_package() {
-    apt-cache depends "$kernel_metapackage" 2>/dev/null |
-        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+    local dependency
+    dependency=$(apt-cache show --no-all-versions "$kernel_metapackage" 2>/dev/null |
+        sed -n 's/^Depends: .*\(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1 \2/p')
+    [ -n "$dependency" ] || return 1
+    read -r package version <<<"$dependency"
+}
+
+download_kernel() {
+    echo "Downloading $package $version"
+    (cd "$work" && apt-get download -qq -o APT::Sandbox::User=root "$package")
 }
 
 # Sets `kernel` to the cached kernel, downloading it first when this version is not cached.
+# apt's package lists are refreshed only when they do not lead to a kernel that can be fetched.
 find_cached_kernel() {
-    local package version
-    package=$(resolve_kernel_package)
-    if [ -z "$package" ]; then
-        as_root apt-get update -qq
-        package=$(resolve_kernel_package)
-    fi
-    [ -n "$package" ] || fail "apt cannot resolve $kernel_metapackage"
-    version=$(apt-cache show --no-all-versions "$package" | awk '$1 == "Version:" { print $2; exit }')
-    kernel=$cache/vmlinuz_${package}_${version}
+    resolve_kernel_package || { as_root apt-get update -qq && resolve_kernel_package; } ||
+        fail "apt cannot resolve $kernel_metapackage"
     mkdir -p "$cache"
     exec 9>"$cache/lock"
     flock 9
-    if [ ! -s "$kernel" ]; then
-        echo "Downloading $package $version"
-        (cd "$work" && apt-get download -qq "$package" 2>/dev/null) || fail "cannot download $package"
+    if [ ! -s "$cache/vmlinuz_${package}_${version}" ]; then
+        # Stale lists name a kernel that the archive no longer holds.
+        download_kernel || { as_root apt-get update -qq && resolve_kernel_package && download_kernel; } ||
+            fail "cannot download the kernel"
         dpkg-deb --fsys-tarfile "$work/${package}_"*.deb |
             tar -x -O --wildcards './boot/vmlinuz-*' >"$work/vmlinuz"
         [ -s "$work/vmlinuz" ] || fail "no kernel in $package"
         rm -f "$cache"/vmlinuz_* "$work/${package}_"*.deb  # an older kernel is never used again
-        mv "$work/vmlinuz" "$kernel"
+        mv "$work/vmlinuz" "$cache/vmlinuz_${package}_${version}"
     fi
     exec 9>&-
+    kernel=$cache/vmlinuz_${package}_${version}
 }
 
 # Copies each file to the same absolute path under the guest's root.
