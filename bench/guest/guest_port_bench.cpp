@@ -4,11 +4,13 @@
 // A bare `out` inside a function of its own shows how much of any excess a call alone costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "CheckTally.h"
 #include "InGuest.h"
@@ -40,26 +42,31 @@ void WritePortByte(benchmark::State& state) {
     for (auto _ : state) TForm1::WritePortByte(kLpt1Data, kWrittenByte);
 }
 
-BENCHMARK(BareOut)->MinTime(0.1);
-BENCHMARK(BareOutThroughACall)->MinTime(0.1);
-BENCHMARK(WritePortByte)->MinTime(0.1);
+// The host's other work only ever adds time to a repetition, so the fastest one is the figure.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
-// Keeps each benchmark's median time per access as the console shows it.
-class MedianReporter : public benchmark::ConsoleReporter {
+BENCHMARK(BareOut)->MinTime(0.1)->ComputeStatistics("min", Fastest);
+BENCHMARK(BareOutThroughACall)->MinTime(0.1)->ComputeStatistics("min", Fastest);
+BENCHMARK(WritePortByte)->MinTime(0.1)->ComputeStatistics("min", Fastest);
+
+// Keeps each benchmark's fastest time per access as the console shows it.
+class FastestReporter : public benchmark::ConsoleReporter {
 public:
     // Plain text: the figures end up in CI's log.
-    MedianReporter() : ConsoleReporter(OO_Tabular) {}
+    FastestReporter() : ConsoleReporter(OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medianNanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                fastestNanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, double> medianNanoseconds;
+    std::map<std::string, double> fastestNanoseconds;
 };
 
 }  // namespace
@@ -85,18 +92,18 @@ int main() {
     char* arguments[] = {program, repetitions, interleaving, aggregatesOnly, nullptr};
     int argumentCount = 4;
     benchmark::Initialize(&argumentCount, arguments);
-    MedianReporter reporter;
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double bare = reporter.medianNanoseconds["BareOut"];
-    const double throughACall = reporter.medianNanoseconds["BareOutThroughACall"];
-    const double wrapped = reporter.medianNanoseconds["WritePortByte"];
+    const double bare = reporter.fastestNanoseconds["BareOut"];
+    const double throughACall = reporter.fastestNanoseconds["BareOutThroughACall"];
+    const double wrapped = reporter.fastestNanoseconds["WritePortByte"];
     const double ratio = wrapped / bare;
     tally.Expect(bare > 0 && throughACall > 0 && wrapped > 0 && std::isfinite(ratio),
                  "every loop was timed");
     std::printf(
-        "median emulated ns per access: bare out %.1f, out through a call %.1f, "
+        "fastest emulated ns per access: bare out %.1f, out through a call %.1f, "
         "WritePortByte %.1f\n",
         bare, throughACall, wrapped);
     std::printf(
