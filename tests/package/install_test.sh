@@ -44,10 +44,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
-# Its library dependencies are dpkg-shlibdeps' versioned ones, next to the one for postinst.
+# Its library dependencies are dpkg-shlibdeps' versioned ones, next to those it cannot see.
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libcap2 (>= ' libcap2-bin; do
+for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libcap2 (>= ' \
+    libcap2-bin fonts-liberation2; do
     [[ ", $depends, " == *", $dependency"* ]] || fail "Depends lacks $dependency: $depends"
 done
 
@@ -67,6 +69,7 @@ dpkg --install "$deb" >/dev/null
     fail "$program has capabilities '$(getcap "$program")', not cap_sys_rawio=ep"
 for size in 16 22 24 32 48 64 128 256; do
     icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    [ -f "$icon" ] || fail "$icon is missing"
     # A PNG's width and height are the big-endian words at bytes 16 and 20.
     read -r width height < <(od -An -j16 -N8 -t u1 "$icon" |
         awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
