@@ -8,6 +8,10 @@ set -euo pipefail
 
 mode=$1 guest_init=$2 guest_program=$3
 plugins=("${@:4}")
+case $mode in
+checks | bench) ;;
+*) echo "usage: $0 checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]" >&2 && exit 2 ;;
+esac
 readonly kernel_metapackage=linux-image-cloud-amd64
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
 readonly poweroff_bound_seconds=90
@@ -34,8 +38,9 @@ install_missing_tools() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     as_root apt-get update -qq
-    as_root apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" >/dev/null ||
-        fail "cannot install ${missing[*]}"
+    # Waits for another apt run to finish rather than failing on its lock.
+    as_root apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 \
+        "${missing[@]}" >/dev/null || fail "cannot install ${missing[*]}"
 }
 
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
