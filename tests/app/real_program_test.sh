@@ -31,7 +31,8 @@ start_program() {
     setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" "$@" 2>"$work/stderr" &
     program_pid=$!
     pids+=("$program_pid")
-    window=$(xdotool search --sync --onlyvisible --name '^LPT1 I/O Example$' | head -1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^LPT1 I/O Example$' | head -1) ||
+        fail "no window appeared: $(cat "$work/stderr")"
     local bounding
     bounding=$(awk '/^CapBnd/ {print $2}' "/proc/$program_pid/status")
     (((0x$bounding >> 17) & 1)) && fail "the program could have obtained port access"

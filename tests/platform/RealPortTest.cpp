@@ -4,12 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QString>
 #include <functional>
 
-#include "Capabilities.h"
 #include "Exception.h"
+#include "NoPortAccess.h"
 #include "PortAccess.h"
 #include "StartupPrivileges.h"
 #include "Unit1.h"
@@ -29,33 +28,6 @@ int RunInChild(const std::function<ChildResult()>& check) {
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
-}
-
-// The four capability sets of this process, from /proc/self/status.
-QString CapabilitySets() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable");
-    QString sets;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("CapInh") || line.startsWith("CapPrm") || line.startsWith("CapEff") ||
-            line.startsWith("CapAmb")) {
-            sets += QString::fromLatin1(line.simplified()) + u'\n';
-        }
-    }
-    return sets;
-}
-
-bool HoldsNoCapability() {
-    return CapabilitySets() == QStringLiteral(
-                                   "CapInh: 0000000000000000\nCapPrm: 0000000000000000\n"
-                                   "CapEff: 0000000000000000\nCapAmb: 0000000000000000\n");
-}
-
-// Leaves the child with no grant and no way to obtain one.
-bool LoseAllPortAccess() {
-    platform::RevokePortAccess(kLpt1Data);
-    platform::DropAllCapabilities();
-    return HoldsNoCapability();
 }
 
 bool RaisesPrivilegedInstruction(const std::function<void()>& access) {

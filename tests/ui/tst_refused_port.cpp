@@ -4,27 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Capabilities.h"
 #include "ErrorBoxes.h"
-#include "PortAccess.h"
+#include "NoPortAccess.h"
 #include "TApplication.h"
 #include "Unit1.h"
-
-namespace {
-
-// Port instructions must never run on the machine that runs the tests.
-void LoseAllPortAccess() {
-    platform::RevokePortAccess(888);
-    platform::DropAllCapabilities();
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly) ||
-        !status.readAll().contains("CapEff:\t0000000000000000")) {
-        std::fputs("still privileged: not running\n", stderr);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 class TestRefusedPort : public QObject {
     Q_OBJECT
@@ -56,7 +39,11 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    LoseAllPortAccess();
+    // Port instructions must never run on the machine that runs the tests.
+    if (!LoseAllPortAccess()) {
+        std::fputs("still privileged: not running\n", stderr);
+        return 1;
+    }
     platform::TApplication application;
     TestRefusedPort test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,10 @@
+#pragma once
+
+// For tests that link the real port: a port instruction must never run on the machine that
+// runs the tests, so they give up every grant and capability before any access.
+
+// True when this process holds no capability in any of its four sets.
+bool HoldsNoCapability();
+
+// Revokes the LPT1 grant and drops every capability; true when nothing is left.
+bool LoseAllPortAccess();
