@@ -1,13 +1,23 @@
 // The real port code against QEMU's LPT1, whose data register latches what is written to it,
 // run by the init of the emulated PC that the guest test boots. Each action that may touch the
 // port is marked in QEMU's trace so that the host can count the accesses it made.
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +111,47 @@ void CheckRoundTrips() {
     }
 }
 
+// Lets the process make no system call but exit: any other kills it with SIGSYS.
+bool ForbidSystemCallsButExit() {
+    sock_filter onlyExit[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    const sock_fprog program = {static_cast<unsigned short>(std::size(onlyExit)), onlyExit};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Once granted, a write and a read are port instructions alone: a child forbidden every system
+// call but exit makes both (it inherits the grant) and lives.
+void CheckNoSystemCallPerAccess() {
+    constexpr std::uint8_t kWritten = 0x3C;
+    enum ChildResult : int { kPassed = 0, kWrongValue = 1, kNoFilter = 2 };
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!ForbidSystemCallsButExit()) _exit(kNoFilter);
+        int read = -1;
+        Marked(TraceMark::OneWrite, [&] { TForm1::WritePortByte(kLpt1Data, kWritten); });
+        Marked(TraceMark::OneRead, [&] { read = TForm1::ReadPortByte(kLpt1Data); });
+        _exit(read == kWritten ? kPassed : kWrongValue);
+    }
+    markedActions += 2;  // the child's, counted here where the total is printed
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string ending = WIFSIGNALED(status)
+                                   ? "signal " + std::to_string(WTERMSIG(status))
+                                   : "status " + std::to_string(WEXITSTATUS(status));
+    tally.Expect(WIFEXITED(status) && WEXITSTATUS(status) == kPassed,
+                 "WritePortByte and ReadPortByte with every system call forbidden: the child "
+                 "ended with " +
+                     ending);
+}
+
 std::vector<ErrorBoxSeen> Click(QPushButton* button) {
     return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
@@ -184,6 +235,7 @@ int main() {
     try {
         CheckStartUp();
         CheckRoundTrips();
+        CheckNoSystemCallPerAccess();
         CheckWindow();
         Mark(TraceMark::End);
     } catch (const platform::Exception& exception) {
