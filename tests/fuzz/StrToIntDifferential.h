@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+// Converts `text` with the project's StrToInt and with the independent reference. Returns how
+// they differ, in acceptance, value or message, or nothing when they agree.
+std::optional<std::string> DifferenceFromReference(const QString& text);
