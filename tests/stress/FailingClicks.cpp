@@ -1,0 +1,29 @@
+#include "FailingClicks.h"
+
+#include <QtTest>
+
+#include "RecordingPort.h"
+#include "Unit1.h"
+
+namespace failing_clicks {
+namespace {
+
+bool RefusesThePort(int number) { return number % 2 == 0; }
+
+QString RejectedText(int number) { return QStringLiteral("%1 z").arg(number); }
+
+}  // namespace
+
+std::vector<ErrorBoxSeen> Click(int number) {
+    recording_port::RefuseAccess(RefusesThePort(number));
+    Form1->SetEdit->setText(RefusesThePort(number) ? QStringLiteral("$A5") : RejectedText(number));
+    QPushButton* button = number % 4 == 0 ? Form1->GetButton : Form1->SetButton;
+    return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+QString ExpectedMessage(int number) {
+    if (RefusesThePort(number)) return QStringLiteral("Privileged instruction.");
+    return u'\'' + RejectedText(number) + QStringLiteral("' is not a valid integer value.");
+}
+
+}  // namespace failing_clicks
