@@ -55,7 +55,7 @@ void Marked(TraceMark expected, const std::function<void()>& action) {
 }
 
 std::string Hex(int value) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "0x%02x", value);
     return text;
 }
