@@ -39,7 +39,7 @@ install_missing_tools() {
     echo "Installing: ${missing[*]}"
     as_root apt-get update -qq
     # Waits for another apt run to finish rather than failing on its lock.
-    as_root apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 \
+    as_root apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=60 \
         "${missing[@]}" >/dev/null || fail "cannot install ${missing[*]}"
 }
 
