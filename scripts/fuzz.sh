@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Differential fuzzing of StrToInt against an independent reference, with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Fails on any difference or sanitizer report,
-# and when the inputs do not all run within the time allowed.
+# and when the inputs do not all run within the time allowed: a minute for every million.
 # Usage: scripts/fuzz.sh [inputs, 2000000 by default] [build directory, build-fuzz/ by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ scripts/dependencies.sh
 
 inputs="${1:-2000000}"
 build_dir="$(realpath -m "${2:-build-fuzz}")"
-seconds_allowed=120
+seconds_allowed=$(((inputs + 999999) / 1000000 * 60))
 seeds="$PWD/tests/fuzz/corpus/StrToInt"
 
 fuzzer_packages=(clang-14 libclang-rt-14-dev)
