@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "IntToStr.h"
-#include "PortAccess.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 
@@ -23,12 +22,6 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     setupUi(this);
     for (QLabel* label : findChildren<QLabel*>()) FitToCaption(label);
 }
-
-void TForm1::WritePortByte(std::uint16_t port, std::int16_t value) {
-    platform::OutPortByte(port, static_cast<std::uint8_t>(value));
-}
-
-std::int32_t TForm1::ReadPortByte(std::uint16_t port) { return platform::InPortByte(port); }
 
 void TForm1::SetButtonClick() {
     platform::Application->Dispatch([this] {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "PortAccess.h"
 #include "TForm.h"
 #include "ui_Unit1.h"
 
@@ -13,10 +14,13 @@ class TForm1 : public platform::TForm, public Ui::TForm1 {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // One byte-wide output to `port`: only the low byte of `value` reaches it.
-    static void WritePortByte(std::uint16_t port, std::int16_t value);
+    // One byte-wide output to `port`: only the low byte of `value` reaches it. Inline, so that a
+    // click costs the port access and nothing more.
+    static void WritePortByte(std::uint16_t port, std::int16_t value) {
+        platform::OutPortByte(port, static_cast<std::uint8_t>(value));
+    }
     // One byte-wide input from `port`, zero-extended: always 0 to 255.
-    static std::int32_t ReadPortByte(std::uint16_t port);
+    static std::int32_t ReadPortByte(std::uint16_t port) { return platform::InPortByte(port); }
 
 public slots:
     void SetButtonClick();
