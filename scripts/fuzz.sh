@@ -39,8 +39,9 @@ inputs_per_worker=$(((inputs + workers - 1) / workers))
 # Each input's memory is freed within that input, so a small quarantine still catches any use
 # after free; the default one, and filling every allocation, cost over half the time.
 export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=8"
-# Every worker writes its log, fuzz-<worker>.log, to the current directory. 128 bytes reach
-# past the 4096-character limit through repeats.
+# Every worker writes its log, fuzz-<worker>.log, to the current directory, and libFuzzer shows
+# each one as its worker ends. Inputs of 128 bytes reach past the 4096-character limit through
+# repeats.
 rm -f "$build_dir"/fuzz-*.log
 status=0
 (cd "$build_dir" && tests/fuzz/strtoint_fuzzer -jobs="$workers" -workers="$workers" \
@@ -51,16 +52,12 @@ ran=0
 took=0
 for log in "$build_dir"/fuzz-*.log; do
     done_line="$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" || true)"
-    if [ "$status" -ne 0 ] || [ -z "$done_line" ]; then
-        echo "== $log" >&2
-        tail -n 40 "$log" >&2
-    fi
     read -r _ worker_ran _ _ worker_took _ <<<"${done_line:-Done 0 runs in 0 seconds}"
     ran=$((ran + worker_ran))
     took=$((worker_took > took ? worker_took : took))
 done
 if [ "$status" -ne 0 ]; then
-    echo "StrToInt fuzzing: FAILED after $ran inputs; failing inputs are in $artifacts" >&2
+    echo "StrToInt fuzzing: FAILED, see the report above; the failing input is in $artifacts" >&2
     exit 1
 fi
 if [ "$ran" -lt "$inputs" ]; then
