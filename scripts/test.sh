@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: differential fuzzing, the whole suite under the
+# sanitizers, then the suite itself (window tests, the real program under Xvfb, the emulated
+# PC's port, the Debian package).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
+scripts/fuzz.sh
+scripts/sanitizers.sh
 ctest --test-dir build --output-on-failure --timeout 600
