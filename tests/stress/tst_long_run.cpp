@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "FailingClicks.h"
+#include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -14,15 +15,10 @@ class TestLongRun : public QObject {
 private slots:
     void init() {
         recording_port::Reset();
-        Form1 = new TForm1;
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(OpenForm1());
     }
 
-    void cleanup() {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void cleanup() { CloseForm1(); }
 
     void tenThousandFailingClicksThenAWriteThatWorks() {
         const qsizetype windowsBefore = QApplication::topLevelWidgets().size();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ErrorBoxes.h"
+#include "Form1Fixture.h"
 #include "NoPortAccess.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -13,16 +14,9 @@ class TestRefusedPort : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Form1 = new TForm1;
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    }
+    void init() { QVERIFY(OpenForm1()); }
 
-    void cleanup() {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void cleanup() { CloseForm1(); }
 
     void everyAccessShowsPrivilegedInstructionAndTheWindowCarriesOn() {
         for (int round = 0; round < 2; ++round) {

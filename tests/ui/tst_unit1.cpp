@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ErrorBoxes.h"
+#include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -46,17 +47,12 @@ private slots:
         // A misspelt handler in the form description is only a warning and a dead button.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::connect")));
         recording_port::Reset();
-        Form1 = new TForm1;
-        Form1->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(OpenForm1());
         Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
     }
 
-    void cleanup() {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void cleanup() { CloseForm1(); }
 
     void layout_data() {
         QTest::addColumn<QString>("name");
@@ -186,9 +182,9 @@ private slots:
         QVERIFY(!Form1->windowIcon().isNull());
         // The offscreen platform draws a frame of its own: the window fits inside it.
         const QSize outer(239, 195);
-        QTRY_COMPARE(Form1->frameGeometry(),
-                     QRect(platform::ScreenCentredPosition(Form1->screen()->geometry(), outer),
-                           outer));
+        QTRY_COMPARE(
+            Form1->frameGeometry(),
+            QRect(platform::ScreenCentredPosition(Form1->screen()->geometry(), outer), outer));
         QVERIFY(Form1->size() != outer);
         const Qt::WindowFlags flags = Form1->windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);

@@ -1,0 +1,16 @@
+#include "Form1Fixture.h"
+
+#include <QtTest>
+
+#include "Unit1.h"
+
+bool OpenForm1() {
+    Form1 = new TForm1;
+    Form1->show();
+    return QTest::qWaitForWindowExposed(Form1);
+}
+
+void CloseForm1() {
+    delete Form1;
+    Form1 = nullptr;
+}
