@@ -25,6 +25,7 @@
 #include "ErrorBoxes.h"
 #include "Exception.h"
 #include "InGuest.h"
+#include "NoPortAccess.h"
 #include "PortAccess.h"
 #include "StartupPrivileges.h"
 #include "TApplication.h"
@@ -73,13 +74,6 @@ constexpr std::uint64_t kCapSysRawio = 1ULL << 17;
 
 std::uint64_t EffectiveCapabilities() {
     return CapabilityLine("CapEff:").mid(8).toULongLong(nullptr, 16);
-}
-
-bool HoldsNoCapability() {
-    for (const char* set : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
-        if (CapabilityLine(set).mid(8) != "0000000000000000") return false;
-    }
-    return true;
 }
 
 void CheckStartUp() {
