@@ -86,10 +86,24 @@ kill "$program_pid"
 wait "$program_pid" || true
 
 # Framed by a window manager, as people see it.
+# openbox announces itself before it lists what it supports, and xdotool refuses to activate a
+# window until _NET_ACTIVE_WINDOW is listed, so wait for the list.
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && break; sleep 0.1; done
+wm_ready=false
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -qw _NET_ACTIVE_WINDOW && wm_ready=true && break
+    sleep 0.1
+done
+$wm_ready || fail "the window manager did not start"
 start_program
+# Until the frame is there, the unframed window alone would pass the geometry check.
+framed=false
+for _ in $(seq 50); do
+    xprop -id "$window" _NET_FRAME_EXTENTS | grep -qE '= [0-9]' && framed=true && break
+    sleep 0.1
+done
+$framed || fail "the window manager did not frame the window"
 expect_outer_geometry "392,286 239x195"
 
 click_expecting_error_box "Set Value" 164 40
