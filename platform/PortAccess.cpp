@@ -17,8 +17,14 @@ namespace {
 // Without a grant, a port instruction kills the process, so no access runs before this says yes.
 std::bitset<65536> grantedPorts;
 
+// Kept out of line, so that the check left in each access is one test of one bit.
+[[gnu::cold, gnu::noinline]] void RequestAccessOrThrow(std::uint16_t port) {
+    if (!RequestPortAccess(port)) throw EPrivilege();
+}
+
 void RequireAccess(std::uint16_t port) {
-    if (!grantedPorts[port] && !RequestPortAccess(port)) throw EPrivilege();
+    if (!grantedPorts[port]) [[unlikely]]
+        RequestAccessOrThrow(port);
 }
 
 }  // namespace
