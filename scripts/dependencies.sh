@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, where any is missing.
-# Without root it prints the exact apt-get line instead, and fails.
+# Installs the Debian 12 packages that building, running and testing need, and those named as
+# arguments, where any is missing. Without root it prints the exact apt-get line instead, and
+# fails.
+# Usage: scripts/dependencies.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -10,12 +12,14 @@ packages=(
     xvfb x11-utils xdotool openbox wmctrl
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    "$@"
 )
 
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+    sed -n 's/ install ok installed$//p' || true)
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
+    grep -qxF "$package" <<<"$installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -27,4 +31,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $install_line -qq
+# Waits for another apt run to finish rather than failing on its lock.
+DEBIAN_FRONTEND=noninteractive $install_line -qq -o DPkg::Lock::Timeout=60

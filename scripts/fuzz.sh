@@ -5,23 +5,13 @@
 # Usage: scripts/fuzz.sh [inputs, 2000000 by default] [build directory, build-fuzz/ by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/dependencies.sh
+# libFuzzer and its sanitizer runtimes come with clang.
+scripts/dependencies.sh clang-14 libclang-rt-14-dev
 
 inputs="${1:-2000000}"
 build_dir="$(realpath -m "${2:-build-fuzz}")"
 seconds_allowed=$(((inputs + 999999) / 1000000 * 60))
 seeds="$PWD/tests/fuzz/corpus/StrToInt"
-
-fuzzer_packages=(clang-14 libclang-rt-14-dev)
-for package in "${fuzzer_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        echo "Installing: ${fuzzer_packages[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends -qq \
-            "${fuzzer_packages[@]}"
-        break
-    fi
-done
 
 # Coverage instrumentation everywhere, so the fuzzer sees inside the project's StrToInt too.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -31,18 +31,6 @@ as_root() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-install_missing_tools() {
-    local missing=()
-    command -v qemu-system-x86_64 >/dev/null || missing+=(qemu-system-x86)
-    command -v cpio >/dev/null || missing+=(cpio)
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    # Waits for another apt run to finish rather than failing on its lock.
-    as_root apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=60 \
-        "${missing[@]}" >/dev/null || fail "cannot install ${missing[*]}"
-}
-
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
 # linux-image-6.1.0-58-cloud-amd64 6.1.194-1, from the metapackage's exact dependency (one apt
 # call: without apt's binary cache, each call rebuilds it); fails when apt does not know it.
@@ -187,7 +175,7 @@ check_trace() {
     trace_verdict="$announced marked actions each made the expected access, printer output empty"
 }
 
-install_missing_tools
+"$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio
 find_cached_kernel
 build_initramfs
 boot "$kernel"
