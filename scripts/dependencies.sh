@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2
+    qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2 libxcb1-dev libxcb-damage0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl
     # The Debian package: building it, checking it, installing it and its capability.

@@ -1,4 +1,4 @@
-// The yardstick for start-up cost: the least a Qt Widgets program does to show a window.
+// The reference for start-up cost: the least a Qt Widgets program does to show a window.
 #include <QApplication>
 #include <QWidget>
 

@@ -1,72 +1,107 @@
 #!/usr/bin/env bash
-# Start-up cost of the program against a bare Qt window built the same way, under Xvfb: the time
-# from exec to the first paint reaching the screen, and the peak memory (VmHWM) once painted.
-# Prints the medians of several alternating runs and whether they are within the goal.
-# Usage: startup_bench.sh PROGRAM BARE_WINDOW [RUNS]
+# Start-up cost of the program against the same window built plainly (and an empty window, for
+# reference), under a private Xvfb. Each start is measured by startup_probe: the time from launch
+# to the first frame that fills the window on the screen, and the peak memory (VmHWM) by then.
+# The three start in turn, RUNS times; the ratios are taken within each round.
+# Fails when the median memory ratio to the plain window is above its goal. The time goal is
+# reported only: timings on a shared machine are too noisy to fail on.
+# Usage: startup_bench.sh PROGRAM PLAIN_WINDOW EMPTY_WINDOW PROBE [RUNS]
 set -euo pipefail
 
-program=$1
-bare=$2
-runs=${3:-15}
-goal=1.15
+if [ $# -lt 4 ] || ! [[ ${5:-30} =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: $0 PROGRAM PLAIN_WINDOW EMPTY_WINDOW PROBE [RUNS]" >&2
+    exit 2
+fi
+windows=("$1" "$2" "$3")
+probe=$4
+runs=${5:-30}
+time_goal=1.05
+memory_goal=1.02
 
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Without -noreset the server starts over each time its last client leaves, which here is
+# between any two starts: that doubles the time the bench takes.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+    echo "startup_bench: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+display=$(cat "$work/display")
+export DISPLAY=":$display"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Qt's painting log, stamped with the wall clock, marks the first flush to the screen.
-export TZ=UTC
-export QT_LOGGING_RULES="qt.widgets.painting=true"
-export QT_MESSAGE_PATTERN='%{time hh:mm:ss.zzz} %{message}'
-
-milliseconds_of_day() { # hh:mm:ss.zzz
-    IFS=':.' read -r h m s ms <<<"$1"
-    echo $(((10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 10#$ms))
-}
-
-# Prints "<milliseconds to first paint> <peak kB>" for one start of $1.
+# Appends "<microseconds> <peak kB>" for one start of window $1 to $work/$1.
 measure() {
-    local log=$work/log start_ns pid stamp
-    start_ns=$(date +%s%N)
-    # Without CAP_SYS_RAWIO: the program must not hold a port grant on this machine.
-    setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$1" 2>"$log" &
-    pid=$!
-    for _ in $(seq 500); do
-        stamp=$(grep -m1 -oE '^[0-9:.]+ Flushing' "$log" | cut -d' ' -f1 || true)
-        [ -n "$stamp" ] && break
-        sleep 0.01
-    done
-    [ -n "$stamp" ] || { kill "$pid"; echo "no paint from $1" >&2; exit 1; }
-    local peak
-    peak=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    local start_of_day=$((start_ns / 1000000 % 86400000))
-    echo "$(($(milliseconds_of_day "$stamp") - start_of_day)) $peak"
+    if ! "$probe" "${windows[$1]}" >>"$work/$1" 2>"$work/probe.log"; then
+        echo "startup_bench: cannot measure ${windows[$1]}:" >&2
+        cat "$work/probe.log" >&2
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "startup_bench: Xvfb has ended:" >&2
+            cat "$work/xvfb.log" >&2
+        fi
+        exit 1
+    fi
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-
-for _ in $(seq "$runs"); do
-    measure "$program" >>"$work/program"
-    measure "$bare" >>"$work/bare"
+# One unrecorded start of each first, so that all three find the files they load cached.
+for window in 0 1 2; do measure "$window"; done
+rm -f "$work/0" "$work/1" "$work/2"
+# Each round starts with the next window, so none always runs just after another.
+for round in $(seq 0 $((runs - 1))); do
+    for step in 0 1 2; do measure $(((round + step) % 3)); done
 done
 
-program_ms=$(cut -d' ' -f1 "$work/program" | median)
-bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
-program_kb=$(cut -d' ' -f2 "$work/program" | median)
-bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
-awk -v pm="$program_ms" -v bm="$bare_ms" -v pk="$program_kb" -v bk="$bare_kb" -v goal="$goal" -v runs="$runs" 'BEGIN {
-    met = (pm / bm <= goal && pk / bk <= goal) ? "met" : "NOT met"
-    printf "start-up, median of %d runs: first paint %d ms vs %d ms bare (%.2fx); peak memory %d kB vs %d kB bare (%.2fx); goal %.2fx: %s\n",
-        runs, pm, bm, pm / bm, pk, bk, pk / bk, goal, met
-}'
+# Columns: program, plain and empty window, then the program's time and memory ratios to each.
+paste -d' ' "$work/0" "$work/1" "$work/2" |
+    awk '{ print $1, $2, $3, $4, $5, $6, $1 / $3, $2 / $4, $1 / $5, $2 / $6 }' >"$work/table"
+
+# Prints "<median> <first quartile> <third quartile> <min> <max>" of column $1.
+summary() {
+    cut -d' ' -f"$1" "$work/table" | sort -g | awk '
+        function at(p,   i, f) {
+            i = 1 + (NR - 1) * p; f = int(i); return a[f] + (i - f) * (a[f + 1] - a[f])
+        }
+        { a[NR] = $1 }
+        END { a[NR + 1] = a[NR]; print at(0.5), at(0.25), at(0.75), a[1], a[NR] }'
+}
+
+{
+    for column in $(seq 10); do summary "$column"; done
+} | awk -v runs="$runs" -v time_goal="$time_goal" -v memory_goal="$memory_goal" '
+    { median[NR] = $1; q1[NR] = $2; q3[NR] = $3; low[NR] = $4; high[NR] = $5 }
+    function ratio(c) {
+        return sprintf("%.3fx (quartiles %.3f-%.3f, range %.3f-%.3f)",
+            median[c], q1[c], q3[c], low[c], high[c])
+    }
+    END {
+        printf "start-up, medians of %d rounds: program %.1f ms %.0f kB; " \
+            "plain window %.1f ms %.0f kB; empty window %.1f ms %.0f kB\n",
+            runs, median[1] / 1000, median[2], median[3] / 1000, median[4], median[5] / 1000,
+            median[6]
+        printf "program/plain window: time %s, goal %.2fx: %s\n",
+            ratio(7), time_goal, median[7] <= time_goal ? "met" : "NOT met"
+        printf "program/plain window: memory %s, goal %.2fx: %s\n",
+            ratio(8), memory_goal, median[8] <= memory_goal ? "met" : "NOT met"
+        printf "program/empty window: time %s; memory %s\n", ratio(9), ratio(10)
+        if (median[8] > memory_goal) {
+            print "startup_bench: the program\047s peak memory is above its goal" > "/dev/stderr"
+            exit 1
+        }
+    }'
