@@ -1,6 +1,6 @@
 #include "WindowsFonts.h"
 
-#include <QFont>
+#include <QApplication>
 #include <QString>
 
 namespace platform {
@@ -9,6 +9,16 @@ void InstallWindowsFontStandIns() {
     // Liberation Sans (Debian's fonts-liberation2) has the widths of the Windows sans-serif
     // faces; fontconfig's own choice for an unknown name is wider and clips the captions.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // A form's default face. Qt would otherwise load its own default font at start, which no
+    // control shows.
+    QApplication::setFont(WindowsFont(11));
+}
+
+QFont WindowsFont(int pixels, QFont::Weight weight) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
 }
 
 }  // namespace platform

@@ -1,25 +1,62 @@
 #include "Unit1.h"
 
+#include <QColor>
+#include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 
 #include "IntToStr.h"
 #include "StrToInt.h"
 #include "TApplication.h"
+#include "WindowsFonts.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
 // Labels keep the size of their caption, as they are designed to.
-void FitToCaption(QLabel* label) {
-    label->ensurePolished();  // the caption font comes from the style sheet
-    label->resize(label->sizeHint());
+void FitToCaption(QLabel* label) { label->resize(label->sizeHint()); }
+
+void SetCaptionColour(QWidget* control, const QColor& colour) {
+    QPalette palette = control->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, colour);
+    control->setPalette(palette);
+}
+
+QIcon MainIcon() {
+    QIcon icon;
+    for (int size : {16, 32}) icon.addFile(QStringLiteral(":/MAINICON-%1.png").arg(size));
+    return icon;
+}
+
+// Qt's own light palette: the one the window has on a desktop that sets no palette.
+QPalette LightPalette() {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
 }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
     setupUi(this);
+    // The captions are black and red on a light face, as designed, whatever the desktop's
+    // theme: a dark face would leave them unreadable.
+    setPalette(LightPalette());
+    setFont(platform::WindowsFont(11));
+    for (QGroupBox* group : {GroupBox1, GroupBox2}) {
+        group->setFont(platform::WindowsFont(13, QFont::Bold));
+        SetCaptionColour(group, QColor(255, 0, 0));
+        for (QWidget* control : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            control->setFont(platform::WindowsFont(11));
+            SetCaptionColour(control, QColor(0, 0, 0));
+        }
+    }
+    setWindowIcon(MainIcon());
     for (QLabel* label : findChildren<QLabel*>()) FitToCaption(label);
 }
 

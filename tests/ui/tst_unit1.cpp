@@ -179,7 +179,7 @@ private slots:
 
     void window() {
         QCOMPARE(Form1->windowTitle(), QStringLiteral("LPT1 I/O Example"));
-        QVERIFY(!Form1->windowIcon().isNull());
+        QCOMPARE(Form1->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
         // The offscreen platform draws a frame of its own: the window fits inside it.
         const QSize outer(239, 195);
         QTRY_COMPARE(

@@ -1,4 +1,5 @@
-// Build-time helper: writes the application icon at one of the hicolor theme's sizes.
+// Build-time helper: writes the application icon at one size, for the window and for the icon
+// theme.
 // Usage: ScaleIcon SOURCE.png SIZE TARGET.png
 #include <QImage>
 #include <QString>
