@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "ApplicationTitle.h"
+#include "WindowSystem.h"
 #include "WindowsFonts.h"
 
 namespace platform {
@@ -52,8 +53,11 @@ void TApplication::ShowException(const Exception& exception) {
     // The message may quote whatever the user typed: show it as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // Shown first so that it takes the keyboard focus, which no window manager may give it.
+    box.show();
+    ActivateWindow(&box);
     box.exec();
-    if (previouslyActive) previouslyActive->activateWindow();
+    if (previouslyActive) ActivateWindow(previouslyActive);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "WindowSystem.h"
+
 namespace platform {
 
 QPoint ScreenCentredPosition(const QRect& screen, const QSize& outerSize) {
@@ -12,18 +14,29 @@ QPoint ScreenCentredPosition(const QRect& screen, const QSize& outerSize) {
     return screen.topLeft() + QPoint(left, top);
 }
 
+QSize ClientSizeInsideFrame(const QSize& outerSize, const QSize& frame, const QSize& controls) {
+    return (outerSize - frame).expandedTo(controls);
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
 bool TForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::Show:
-            if (outerSize_.isEmpty()) OpenCentred();
+            if (outerSize_.isEmpty()) {
+                OpenCentred();
+                ActivateWindow(this);
+            }
             break;
         case QEvent::Paint:
+        case QEvent::WindowActivate:
             // The frame is known once the window manager has adopted the window, which it has
-            // by the time the window is painted. Resizing waits until the painting is done.
-            if (!fittedToFrame_ && frameGeometry().size() != size()) {
-                fittedToFrame_ = true;
+            // by the time the window is painted or activated; asked earlier, Qt would keep a
+            // frame of nothing. A frame that changes later is fitted again. Resizing waits until
+            // the event is handled.
+            if (!outerSize_.isEmpty() && ProgramArrangesWindows() &&
+                windowState() == Qt::WindowNoState && FrameSize() != fittedFrame_) {
+                fittedFrame_ = FrameSize();
                 QMetaObject::invokeMethod(this, &TForm::FitInsideFrame, Qt::QueuedConnection);
             }
             break;
@@ -38,9 +51,13 @@ void TForm::OpenCentred() {
     move(ScreenCentredPosition(screen()->geometry(), outerSize_));
 }
 
+QSize TForm::FrameSize() const { return frameGeometry().size() - size(); }
+
 void TForm::FitInsideFrame() {
-    resize(outerSize_ - (frameGeometry().size() - size()));
-    move(ScreenCentredPosition(screen()->geometry(), outerSize_));
+    const QSize frame = FrameSize();
+    const QPoint controlsEnd = childrenRect().bottomRight() + QPoint(1, 1);
+    resize(ClientSizeInsideFrame(outerSize_, frame, QSize(controlsEnd.x(), controlsEnd.y())));
+    move(ScreenCentredPosition(screen()->geometry(), size() + frame));
 }
 
 }  // namespace platform

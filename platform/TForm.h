@@ -10,9 +10,16 @@ namespace platform {
 // Where a window of `outerSize` goes to be centred on `screen`; never left of or above it.
 QPoint ScreenCentredPosition(const QRect& screen, const QSize& outerSize);
 
+// The client size that puts a window of `outerSize` inside a frame that adds `frame` to it, but
+// never smaller than `controls`, the extent of what the window holds: a frame too large for the
+// design makes the window larger rather than cut a control off.
+QSize ClientSizeInsideFrame(const QSize& outerSize, const QSize& frame, const QSize& controls);
+
 // Base of the application's windows. Its designed size is the outer size, frame included: once
-// the window manager reports the frame, the client area shrinks to fit inside that size. The
-// window opens centred on its screen.
+// the window manager reports the frame, the client area shrinks to fit inside that size, as far
+// as its controls allow. The window opens centred on its screen, with the keyboard focus.
+// Where the compositor places and frames windows (Wayland), the client area keeps its designed
+// size: fitting it there would race the compositor's own idea of the size.
 class TForm : public QWidget {
     Q_OBJECT
 
@@ -24,10 +31,11 @@ protected:
 
 private:
     void OpenCentred();
+    QSize FrameSize() const;
     void FitInsideFrame();
 
     QSize outerSize_;
-    bool fittedToFrame_ = false;
+    QSize fittedFrame_{0, 0};
 };
 
 }  // namespace platform

@@ -59,7 +59,7 @@ expect_outer_geometry() {
         [ "$seen" = "$expected" ] && return 0
         sleep 0.1
     done
-    fail "window at $seen, expected $expected"
+    fail "window at $seen, expected $expected; the program said: $(cat "$work/stderr")"
 }
 
 # Clicks a button at its place in the window, then closes the one error box that must open.

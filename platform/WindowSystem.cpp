@@ -1,0 +1,15 @@
+#include "WindowSystem.h"
+
+#include <QGuiApplication>
+
+namespace platform {
+
+bool ProgramArrangesWindows() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void ActivateWindow(QWidget* window) {
+    if (ProgramArrangesWindows()) window->activateWindow();
+}
+
+}  // namespace platform

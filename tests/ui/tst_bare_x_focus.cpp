@@ -1,0 +1,85 @@
+// The window on an X server with no window manager: it takes the keyboard focus itself, so that
+// keys typed on the keyboard reach it, and so does each error box. What X reports is checked,
+// not Qt's idea of the active window, which can be right while X sends keys nowhere. Keys come
+// through XTEST, as from a keyboard.
+#include <QProcess>
+#include <QtTest>
+
+#include "Form1Fixture.h"
+#include "RecordingPort.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+namespace {
+
+QString Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    xdotool.waitForFinished();
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed();
+}
+
+// The window that X gives the keyboard's input to, or "" for none or PointerRoot.
+QString FocusedXWindow() { return Xdotool({QStringLiteral("getwindowfocus")}); }
+
+QString XWindowOf(QWidget* window) { return QString::number(window->winId()); }
+
+void TypeKeys(const QStringList& keys) { Xdotool(QStringList{QStringLiteral("key")} + keys); }
+
+}  // namespace
+
+class TestBareXFocus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        recording_port::Reset();
+        // The pointer stays off the window: X must not give it the keys through the pointer.
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+        QVERIFY(OpenForm1());
+    }
+
+    void cleanup() { CloseForm1(); }
+
+    void theWindowHasTheKeyboardAndTabReachesTheValueBox() {
+        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        QCOMPARE(QApplication::focusWidget(), Form1->GetButton);
+        TypeKeys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("5")});
+        QTRY_COMPARE(Form1->SetEdit->text(), QStringLiteral("5"));
+    }
+
+    void anErrorBoxTakesTheKeyboardAndGivesItBack() {
+        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        recording_port::RefuseAccess(true);
+        QString boxWindow;
+        QString focusWhileOpen;
+        QTimer watcher;
+        watcher.setInterval(50);
+        connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr) return;
+            boxWindow = XWindowOf(box);
+            focusWhileOpen = FocusedXWindow();
+            if (focusWhileOpen == boxWindow) {
+                watcher.stop();
+                TypeKeys({QStringLiteral("Return")});  // only a box with the keyboard closes
+            }
+        });
+        watcher.start();
+        TypeKeys({QStringLiteral("Tab"), QStringLiteral("space")});  // Set Value
+        QTRY_VERIFY(!boxWindow.isEmpty());
+        QTRY_COMPARE(focusWhileOpen, boxWindow);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->SetButton);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    platform::TApplication application;
+    TestBareXFocus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_bare_x_focus.moc"
