@@ -1,0 +1,52 @@
+// The window as a Wayland client, where the compositor places it and Qt draws its frame: it
+// keeps its designed client size, every control stays inside it, and asking for what Wayland
+// does not let a client do prints no warning.
+#include <QtTest>
+
+#include "ErrorBoxes.h"
+#include "Form1Fixture.h"
+#include "RecordingPort.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+class TestWaylandWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        recording_port::Reset();
+        QVERIFY(OpenForm1());
+    }
+
+    void cleanup() { CloseForm1(); }
+
+    void theWindowKeepsOneSizeThatHoldsEveryControl() {
+        // The compositor configures the window after its first frame; give it time to change
+        // the size, which it must not.
+        QTest::qWait(500);
+        QCOMPARE(Form1->size(), QSize(239, 195));
+        QVERIFY(Form1->frameGeometry().size() != Form1->size());
+        for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(Form1->rect().contains(control->geometry()),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+    void anErrorBoxComesAndGoesWithoutAWarning() {
+        recording_port::RefuseAccess(true);
+        const std::vector<ErrorBoxSeen> boxes =
+            CloseErrorBoxesDuring([] { QTest::mouseClick(Form1->GetButton, Qt::LeftButton); });
+        QCOMPARE(boxes.size(), 1u);
+        QCOMPARE(boxes[0].text, QStringLiteral("Privileged instruction."));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    platform::TApplication application;
+    TestWaylandWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_wayland_window.moc"
