@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2 libxcb1-dev libxcb-damage0-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland
+    xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
     "$@"

@@ -5,11 +5,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
-#include <memory>
 
 #include "IntToStr.h"
+#include "LightPalette.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 #include "WindowsFonts.h"
@@ -34,19 +32,13 @@ QIcon MainIcon() {
     return icon;
 }
 
-// Qt's own light palette: the one the window has on a desktop that sets no palette.
-QPalette LightPalette() {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return fusion->standardPalette();
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent) {
     setupUi(this);
     // The captions are black and red on a light face, as designed, whatever the desktop's
     // theme: a dark face would leave them unreadable.
-    setPalette(LightPalette());
+    setPalette(platform::LightPalette());
     setFont(platform::WindowsFont(11));
     for (QGroupBox* group : {GroupBox1, GroupBox2}) {
         group->setFont(platform::WindowsFont(13, QFont::Bold));

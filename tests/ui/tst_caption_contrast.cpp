@@ -86,8 +86,11 @@ class TestCaptionContrast : public QObject {
 private slots:
     void captionsAreReadable_data() {
         QTest::addColumn<QPalette>("desktop");
-        QTest::newRow("Qt's default palette") << QApplication::palette();
-        QTest::newRow("a dark desktop theme") << DarkPalette();
+        // Run under a dark desktop theme as well, where the test is told so.
+        if (qEnvironmentVariableIsSet("LPT1IO_DESKTOP_IS_DARK"))
+            QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 128);
+        QTest::newRow("the desktop's palette") << QApplication::palette();
+        QTest::newRow("a dark palette") << DarkPalette();
     }
 
     // Each inner caption at least 4.5:1 against its face, each red group title at least 3:1.
