@@ -44,7 +44,7 @@ private slots:
 
     void theWindowHasTheKeyboardAndTabReachesTheValueBox() {
         QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
-        QCOMPARE(QApplication::focusWidget(), Form1->GetButton);
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->GetButton);
         TypeKeys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("5")});
         QTRY_COMPARE(Form1->SetEdit->text(), QStringLiteral("5"));
     }
