@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a command on a display server of its own: an X server with no window manager, as a kiosk
+# or test-jig session started with xinit has, or a headless Wayland compositor. Fails, with the
+# server's log, when the server does not start.
+# Usage: with_display.sh bare-x|weston COMMAND [ARGUMENT...]
+set -euo pipefail
+
+server=$1
+shift
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to 10 s for a file that the server makes once it accepts clients.
+wait_for() {
+    for _ in $(seq 100); do { [ -s "$1" ] || [ -S "$1" ]; } && return 0; sleep 0.1; done
+    echo "$server did not start: $(cat "$work/server.log")" >&2
+    exit 1
+}
+
+case $server in
+bare-x)
+    # -noreset: a command may start and stop several clients in turn.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+        2>"$work/server.log" &
+    server_pid=$!
+    wait_for "$work/display"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+    ;;
+weston)
+    chmod 700 "$work"
+    export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
+    weston --backend=headless-backend.so --use-pixman --socket="$WAYLAND_DISPLAY" \
+        --width=1024 --height=768 >"$work/server.log" 2>&1 &
+    server_pid=$!
+    wait_for "$work/$WAYLAND_DISPLAY"
+    ;;
+*)
+    echo "usage: $0 bare-x|weston COMMAND [ARGUMENT...]" >&2
+    exit 2
+    ;;
+esac
+"$@"
