@@ -35,7 +35,8 @@ bool TForm::event(QEvent* event) {
             // frame of nothing. A frame that changes later is fitted again. Resizing waits until
             // the event is handled.
             if (!outerSize_.isEmpty() && ProgramArrangesWindows() &&
-                windowState() == Qt::WindowNoState && FrameSize() != fittedFrame_) {
+                windowState() == Qt::WindowNoState && FrameIsKnown() &&
+                FrameSize() != fittedFrame_) {
                 fittedFrame_ = FrameSize();
                 QMetaObject::invokeMethod(this, &TForm::FitInsideFrame, Qt::QueuedConnection);
             }
@@ -52,6 +53,13 @@ void TForm::OpenCentred() {
 }
 
 QSize TForm::FrameSize() const { return frameGeometry().size() - size(); }
+
+bool TForm::FrameIsKnown() const {
+    // Asked while the window manager is still building its frame, Qt may measure the frame
+    // window at its first size, 1x1, which is smaller than the window it holds.
+    const QSize frame = FrameSize();
+    return frame.width() >= 0 && frame.height() >= 0;
+}
 
 void TForm::FitInsideFrame() {
     const QSize frame = FrameSize();

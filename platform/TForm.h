@@ -32,6 +32,7 @@ protected:
 private:
     void OpenCentred();
     QSize FrameSize() const;
+    bool FrameIsKnown() const;
     void FitInsideFrame();
 
     QSize outerSize_;

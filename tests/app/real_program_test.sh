@@ -23,7 +23,8 @@ start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
     rm "$work/display"
 }
 
@@ -86,14 +87,14 @@ expect_outer_geometry "392,286 239x195"
 kill "$program_pid"
 wait "$program_pid" || true
 
-# Framed by a window manager, as people see it.
-# openbox announces itself before it lists what it supports, and xdotool refuses to activate a
-# window until _NET_ACTIVE_WINDOW is listed, so wait for the list.
-openbox --sm-disable >/dev/null 2>&1 &
+# Framed by a window manager, as people see it. openbox lists what it supports before it manages
+# new windows; a window mapped in between is framed later, behind the program's back, and keeps
+# its unfitted size. So wait until openbox runs its start-up command, once it is ready.
+openbox --sm-disable --startup "touch $work/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
 wm_ready=false
 for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTED 2>/dev/null | grep -qw _NET_ACTIVE_WINDOW && wm_ready=true && break
+    [ -e "$work/wm-ready" ] && wm_ready=true && break
     sleep 0.1
 done
 $wm_ready || fail "the window manager did not start"
