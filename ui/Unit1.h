@@ -14,8 +14,9 @@ class TForm1 : public platform::TForm, public Ui::TForm1 {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    // One byte-wide output to `port`: only the low byte of `value` reaches it. Inline, so that a
-    // click costs the port access and nothing more.
+    // One byte-wide output to `port`: only the low byte of `value` reaches it. The access itself
+    // is in another file; link-time optimisation inlines it here, so that a click costs the
+    // port access and nothing more.
     static void WritePortByte(std::uint16_t port, std::int16_t value) {
         platform::OutPortByte(port, static_cast<std::uint8_t>(value));
     }
