@@ -46,7 +46,10 @@ TEST(StrToIntCorpus, EveryInputConvertsAsTheReferenceDoes) {
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QFile file(corpus.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read it";
+            continue;
+        }
         const QByteArray bytes = file.readAll();
         const QString text =
             TextFromFuzzInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),

@@ -71,8 +71,8 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
         const QString text = QString::fromUtf16(c.text);
         SCOPED_TRACE(text.toStdString());
         const Outcome outcome = Convert(text);
-        ASSERT_TRUE(outcome.value.has_value()) << outcome.message.toStdString();
-        EXPECT_EQ(*outcome.value, c.value);
+        EXPECT_EQ(outcome.value, std::optional<std::int32_t>(c.value))
+            << outcome.message.toStdString();
     }
 }
 

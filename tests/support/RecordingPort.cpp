@@ -22,6 +22,13 @@ void RefuseAccess(bool refuse) { refused = refuse; }
 void SetInputByte(std::uint8_t value) { inputByte = value; }
 const std::vector<Access>& Accesses() { return accesses; }
 
+QDebug operator<<(QDebug debug, const Access& access) {
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << (access.direction == Direction::Out ? "Out(" : "In(") << access.port
+                    << ", 0x" << Qt::hex << int(access.value) << ')';
+    return debug;
+}
+
 }  // namespace recording_port
 
 namespace platform {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDebug>
 #include <cstdint>
 #include <vector>
 
@@ -25,5 +26,8 @@ const std::vector<Access>& Accesses();
 
 inline Access Out(std::uint16_t port, std::uint8_t value) { return {Direction::Out, port, value}; }
 inline Access In(std::uint16_t port, std::uint8_t value) { return {Direction::In, port, value}; }
+
+// As a failing comparison shows it: Out(888, 0xa5).
+QDebug operator<<(QDebug debug, const Access& access);
 
 }  // namespace recording_port

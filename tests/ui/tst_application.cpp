@@ -81,7 +81,9 @@ private slots:
         QVERIFY(ranAfter);
         QCOMPARE(boxes.size(), 1u);
         QCOMPARE(boxes[0].text, shown);
-        QCOMPARE(boxes[0].title, QStringLiteral("tst_application"));
+        // The test runs as Tst_Application.t: the caption is its name up to the first dot, with
+        // all but the first letter lowered.
+        QCOMPARE(boxes[0].title, QStringLiteral("Tst_application"));
     }
 
     void abortIsSilentAndAMouseGrabIsReleased() {

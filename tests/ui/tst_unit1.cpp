@@ -22,8 +22,6 @@ using recording_port::Access;
 using recording_port::In;
 using recording_port::Out;
 
-Q_DECLARE_METATYPE(std::vector<Access>)
-
 class TestUnit1 : public QObject {
     Q_OBJECT
 
