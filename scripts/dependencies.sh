@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2 libxcb1-dev libxcb-damage0-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    googletest libgtest-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
@@ -23,13 +23,13 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-install_line="apt-get install -y --no-install-recommends ${missing[*]}"
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages. As root, run:" >&2
-    echo "  apt-get update && $install_line" >&2
+    echo "  apt-get update && ${install[*]}" >&2
     exit 1
 fi
 echo "Installing: ${missing[*]}"
 apt-get update -qq
 # Waits for another apt run to finish rather than failing on its lock.
-DEBIAN_FRONTEND=noninteractive $install_line -qq -o DPkg::Lock::Timeout=60
+DEBIAN_FRONTEND=noninteractive "${install[@]}" -qq -o DPkg::Lock::Timeout=60

@@ -10,7 +10,8 @@ scripts/dependencies.sh clang-14 libclang-rt-14-dev
 
 inputs="${1:-2000000}"
 build_dir="$(realpath -m "${2:-build-fuzz}")"
-seconds_allowed=$(((inputs + 999999) / 1000000 * 60))
+millions=$(((inputs + 999999) / 1000000))
+seconds_allowed=$((millions * 60))
 seeds="$PWD/tests/fuzz/corpus/StrToInt"
 
 # Coverage instrumentation everywhere, so the fuzzer sees inside the project's StrToInt too.

@@ -3,7 +3,8 @@
 # the guest's serial output and QEMU's exit status; in "checks" mode also from QEMU's trace of
 # the LPT1 ports. Installs QEMU and cpio where missing, and caches the guest's kernel.
 # Usage: run_in_guest.sh checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]
-# A PLUGIN is a library the program loads at run time, which ldd cannot list.
+# A PLUGIN is a library the program loads at run time, which ldd cannot list. In "bench" mode,
+# the figures also go to the file FIGURES_FILE names, if it names one.
 set -euo pipefail
 
 mode=$1 guest_init=$2 guest_program=$3
@@ -113,8 +114,9 @@ boot() {
     echo "--- guest console ---"
     cat "$work/console"
     echo "---------------------"
-    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] ||
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
         fail "the guest did not power off within $poweroff_bound_seconds s"
+    fi
 }
 
 check_verdict() {
@@ -181,4 +183,9 @@ build_initramfs
 boot "$kernel"
 check_verdict
 [ "$mode" = checks ] && check_trace
+# The benchmark's figures, where CI prints them from.
+if [ "$mode" = bench ] && [ -n "${FIGURES_FILE:-}" ]; then
+    grep -E '^(fastest emulated|WritePortByte /)' "$work/console" >"$FIGURES_FILE" ||
+        fail "the guest printed no figures"
+fi
 echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
