@@ -146,9 +146,7 @@ void CheckNoSystemCallPerAccess() {
                      ending);
 }
 
-std::vector<ErrorBoxSeen> Click(QPushButton* button) {
-    return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
-}
+std::vector<ErrorBoxSeen> Click(QPushButton* button) { return ClickClosingErrorBoxes(button); }
 
 std::string Shown(const std::vector<ErrorBoxSeen>& boxes) {
     std::string shown;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "ConversionMessage.h"
 #include "Exception.h"
 #include "QStringPrinter.h"
 #include "StrToInt.h"
@@ -25,10 +26,6 @@ Outcome Convert(const QString& text) {
     } catch (const EConvertError& error) {
         return {std::nullopt, error.Message()};
     }
-}
-
-QString NotAnInteger(const QString& text) {
-    return QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value");
 }
 
 struct Accepted {
@@ -123,7 +120,7 @@ TEST(StrToInt, RejectsEverythingElseWithTheTextQuotedAsTyped) {
         SCOPED_TRACE(text.toStdString());
         const Outcome outcome = Convert(text);
         EXPECT_FALSE(outcome.value.has_value()) << *outcome.value;
-        EXPECT_EQ(outcome.message, NotAnInteger(text));
+        EXPECT_EQ(outcome.message, NotAValidInteger(text));
     }
 }
 
@@ -143,11 +140,11 @@ TEST(StrToInt, MessageLongerThan4096CharactersBecomesTheFormattingError) {
     const QString wideLongest = QString::fromUtf16(u"\U0001F600").repeated(4065);
     const QString wideTooLong = QString::fromUtf16(u"\U0001F600").repeated(4066);
     const Case cases[] = {
-        {longest, NotAnInteger(longest)},
+        {longest, NotAValidInteger(longest)},
         {tooLong, formatError},
-        {wideLongest, NotAnInteger(wideLongest)},
+        {wideLongest, NotAValidInteger(wideLongest)},
         {wideTooLong, formatError},
-        {QString(4064, u' ') + u'x', NotAnInteger(QString(4064, u' ') + u'x')},
+        {QString(4064, u' ') + u'x', NotAValidInteger(QString(4064, u' ') + u'x')},
         {QString(16 << 20, u'9'), formatError},
     };
     for (const Case& c : cases) {

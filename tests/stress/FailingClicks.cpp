@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include "ConversionMessage.h"
 #include "RecordingPort.h"
 #include "Unit1.h"
 
@@ -18,12 +19,12 @@ std::vector<ErrorBoxSeen> Click(int number) {
     recording_port::RefuseAccess(RefusesThePort(number));
     Form1->SetEdit->setText(RefusesThePort(number) ? QStringLiteral("$A5") : RejectedText(number));
     QPushButton* button = number % 4 == 0 ? Form1->GetButton : Form1->SetButton;
-    return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
+    return ClickClosingErrorBoxes(button);
 }
 
 QString ExpectedMessage(int number) {
     if (RefusesThePort(number)) return QStringLiteral("Privileged instruction.");
-    return u'\'' + RejectedText(number) + QStringLiteral("' is not a valid integer value.");
+    return NotAValidInteger(RejectedText(number)) + u'.';
 }
 
 }  // namespace failing_clicks

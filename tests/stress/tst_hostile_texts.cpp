@@ -3,17 +3,17 @@
 #include <QClipboard>
 #include <QtTest>
 
+#include "ConversionMessage.h"
 #include "ErrorBoxes.h"
 #include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 namespace {
 
-QString NotAnInteger(const QString& text) {
-    return u'\'' + text + QStringLiteral("' is not a valid integer value.");
-}
+QString NotAnInteger(const QString& text) { return NotAValidInteger(text) + u'.'; }
 
 const QString kTooLongToFormat = QStringLiteral("Format result longer than 4096 characters.");
 
@@ -41,7 +41,7 @@ private:
     }
 
     static std::vector<ErrorBoxSeen> ClickSetValue() {
-        return CloseErrorBoxesDuring([] { QTest::mouseClick(Form1->SetButton, Qt::LeftButton); });
+        return ClickClosingErrorBoxes(Form1->SetButton);
     }
 
 private slots:
@@ -138,10 +138,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestHostileTexts test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestHostileTexts)
 
 #include "tst_hostile_texts.moc"

@@ -7,6 +7,7 @@
 #include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 class TestLongRun : public QObject {
@@ -33,18 +34,12 @@ private slots:
 
         recording_port::RefuseAccess(false);
         Form1->SetEdit->setText(QStringLiteral("-347"));
-        QVERIFY(CloseErrorBoxesDuring([] {
-                    QTest::mouseClick(Form1->SetButton, Qt::LeftButton);
-                }).empty());
+        QVERIFY(ClickClosingErrorBoxes(Form1->SetButton).empty());
         QCOMPARE(recording_port::Accesses(),
                  std::vector<recording_port::Access>{recording_port::Out(888, 0xA5)});
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestLongRun test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestLongRun)
 
 #include "tst_long_run.moc"

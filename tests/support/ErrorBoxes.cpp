@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <QtTest>
 
 std::vector<ErrorBoxSeen> CloseErrorBoxesDuring(const std::function<void()>& action) {
     std::vector<ErrorBoxSeen> seen;
@@ -22,4 +23,8 @@ std::vector<ErrorBoxSeen> CloseErrorBoxesDuring(const std::function<void()>& act
     closer.start();
     action();
     return seen;
+}
+
+std::vector<ErrorBoxSeen> ClickClosingErrorBoxes(QAbstractButton* button) {
+    return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
 }

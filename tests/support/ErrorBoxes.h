@@ -16,6 +16,11 @@ struct ErrorBoxSeen {
     bool textIsPlain;
 };
 
+class QAbstractButton;
+
+// Clicks `button` with the mouse and closes, with its OK button, every box that the click opens.
+std::vector<ErrorBoxSeen> ClickClosingErrorBoxes(QAbstractButton* button);
+
 // Runs `action` and closes, with its OK button, every message box that opens meanwhile,
 // returning what each one showed.
 std::vector<ErrorBoxSeen> CloseErrorBoxesDuring(const std::function<void()>& action);

@@ -4,6 +4,7 @@
 
 #include "ErrorBoxes.h"
 #include "TApplication.h"
+#include "TestMain.h"
 
 using platform::Application;
 
@@ -109,10 +110,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestApplication test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestApplication)
 
 #include "tst_application.moc"

@@ -8,6 +8,7 @@
 #include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 namespace {
@@ -76,10 +77,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestBareXFocus test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestBareXFocus)
 
 #include "tst_bare_x_focus.moc"

@@ -10,6 +10,7 @@
 
 #include "Form1Fixture.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 namespace {
@@ -127,10 +128,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestCaptionContrast test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestCaptionContrast)
 
 #include "tst_caption_contrast.moc"

@@ -21,8 +21,7 @@ private slots:
     void everyAccessShowsPrivilegedInstructionAndTheWindowCarriesOn() {
         for (int round = 0; round < 2; ++round) {
             for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
-                const std::vector<ErrorBoxSeen> boxes =
-                    CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
+                const std::vector<ErrorBoxSeen> boxes = ClickClosingErrorBoxes(button);
                 QCOMPARE(boxes.size(), 1u);
                 QCOMPARE(boxes[0].text, QStringLiteral("Privileged instruction."));
             }

@@ -16,6 +16,7 @@
 #include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 using recording_port::Access;
@@ -26,9 +27,7 @@ class TestUnit1 : public QObject {
     Q_OBJECT
 
 private:
-    std::vector<ErrorBoxSeen> Click(QPushButton* button) {
-        return CloseErrorBoxesDuring([button] { QTest::mouseClick(button, Qt::LeftButton); });
-    }
+    std::vector<ErrorBoxSeen> Click(QPushButton* button) { return ClickClosingErrorBoxes(button); }
 
     void SetValue(const QString& text) {
         Form1->SetEdit->setText(text);
@@ -338,10 +337,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestUnit1 test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestUnit1)
 
 #include "tst_unit1.moc"

@@ -7,6 +7,7 @@
 #include "Form1Fixture.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
+#include "TestMain.h"
 #include "Unit1.h"
 
 class TestWaylandWindow : public QObject {
@@ -36,17 +37,12 @@ private slots:
 
     void anErrorBoxComesAndGoesWithoutAWarning() {
         recording_port::RefuseAccess(true);
-        const std::vector<ErrorBoxSeen> boxes =
-            CloseErrorBoxesDuring([] { QTest::mouseClick(Form1->GetButton, Qt::LeftButton); });
+        const std::vector<ErrorBoxSeen> boxes = ClickClosingErrorBoxes(Form1->GetButton);
         QCOMPARE(boxes.size(), 1u);
         QCOMPARE(boxes[0].text, QStringLiteral("Privileged instruction."));
     }
 };
 
-int main(int argc, char* argv[]) {
-    platform::TApplication application;
-    TestWaylandWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+LPT1IO_TEST_MAIN(TestWaylandWindow)
 
 #include "tst_wayland_window.moc"
