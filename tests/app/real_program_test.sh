@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real program under Xvfb, started without CAP_SYS_RAWIO so that no port instruction can run
-# here: where it opens, how large, what Set Value and Get show, and how it ends when a person
-# closes it through the window manager.
+# The real program on an X server of its own (run it through with_display.sh bare-x), started
+# without CAP_SYS_RAWIO so that no port instruction can run here: where it opens, how large, what
+# Set Value and Get show, and how it ends when a person closes it through the window manager.
 set -euo pipefail
 
 program=$1
@@ -16,16 +16,6 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     exit 1
-}
-
-start_display() {
-    # -noreset: the server must not reset when the first program closes, while openbox connects.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    DISPLAY=":$(cat "$work/display")"
-    export DISPLAY
-    rm "$work/display"
 }
 
 # Starts the program without the capability and checks that it cannot have a port grant.
@@ -78,7 +68,6 @@ click_expecting_error_box() {
     fail "$name: the error box did not close"
 }
 
-start_display
 
 # Without a window manager the window itself is the outer size. The program takes no
 # arguments: were Qt handed this one, it would look for a display that does not exist.
