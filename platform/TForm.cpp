@@ -1,6 +1,7 @@
 #include "TForm.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 
@@ -25,21 +26,17 @@ bool TForm::event(QEvent* event) {
         case QEvent::Show:
             if (outerSize_.isEmpty()) {
                 OpenCentred();
+                if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                    x11Frame_ =
+                        std::make_unique<X11Frame>(this, [this] { FitWhenTheFrameChanged(); });
                 ActivateWindow(this);
             }
             break;
         case QEvent::Paint:
         case QEvent::WindowActivate:
-            // The frame is known once the window manager has adopted the window, which it has
-            // by the time the window is painted or activated; asked earlier, Qt would keep a
-            // frame of nothing. A frame that changes later is fitted again. Resizing waits until
-            // the event is handled.
-            if (!outerSize_.isEmpty() && ProgramArrangesWindows() &&
-                windowState() == Qt::WindowNoState && FrameIsKnown() &&
-                FrameSize() != fittedFrame_) {
-                fittedFrame_ = FrameSize();
-                QMetaObject::invokeMethod(this, &TForm::FitInsideFrame, Qt::QueuedConnection);
-            }
+            // Where no window manager says when it frames the window, the frame is known by the
+            // time the window is painted or activated.
+            FitWhenTheFrameChanged();
             break;
         default:
             break;
@@ -52,20 +49,39 @@ void TForm::OpenCentred() {
     move(ScreenCentredPosition(screen()->geometry(), outerSize_));
 }
 
-QSize TForm::FrameSize() const { return frameGeometry().size() - size(); }
-
-bool TForm::FrameIsKnown() const {
-    // Asked while the window manager is still building its frame, Qt may measure the frame
-    // window at its first size, 1x1, which is smaller than the window it holds.
-    const QSize frame = FrameSize();
-    return frame.width() >= 0 && frame.height() >= 0;
+QMargins TForm::Frame() const {
+    if (x11Frame_) {
+        if (const std::optional<QMargins> extents = x11Frame_->Extents()) return *extents;
+    }
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                    outer.right() - client.right(), outer.bottom() - client.bottom());
 }
 
-void TForm::FitInsideFrame() {
-    const QSize frame = FrameSize();
+void TForm::FitWhenTheFrameChanged() {
+    if (outerSize_.isEmpty() || !ProgramArrangesWindows() || windowState() != Qt::WindowNoState)
+        return;
+    const QMargins frame = Frame();
+    // Asked while the window manager is still building its frame, Qt may measure the frame
+    // window at its first size, 1x1, which is smaller than the window it holds.
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return;
+    if (frame == fittedFrame_) return;
+    fittedFrame_ = frame;
+    // Resizing waits until the event at hand is handled.
+    QMetaObject::invokeMethod(
+        this, [this, frame] { FitInsideFrame(frame); }, Qt::QueuedConnection);
+}
+
+void TForm::FitInsideFrame(const QMargins& frame) {
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QPoint controlsEnd = childrenRect().bottomRight() + QPoint(1, 1);
-    resize(ClientSizeInsideFrame(outerSize_, frame, QSize(controlsEnd.x(), controlsEnd.y())));
-    move(ScreenCentredPosition(screen()->geometry(), size() + frame));
+    const QSize client =
+        ClientSizeInsideFrame(outerSize_, frameSize, QSize(controlsEnd.x(), controlsEnd.y()));
+    // Placed by its client area: Qt may still hold a frame of nothing, and so take a move of the
+    // frame for one it has already made.
+    const QPoint outer = ScreenCentredPosition(screen()->geometry(), client + frameSize);
+    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), client));
 }
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <memory>
+
+#include "X11Frame.h"
 
 namespace platform {
 
@@ -31,12 +35,13 @@ protected:
 
 private:
     void OpenCentred();
-    QSize FrameSize() const;
-    bool FrameIsKnown() const;
-    void FitInsideFrame();
+    QMargins Frame() const;
+    void FitWhenTheFrameChanged();
+    void FitInsideFrame(const QMargins& frame);
 
     QSize outerSize_;
-    QSize fittedFrame_{0, 0};
+    QMargins fittedFrame_;
+    std::unique_ptr<X11Frame> x11Frame_;
 };
 
 }  // namespace platform
