@@ -27,8 +27,15 @@ fail() {
     exit 1
 }
 
+# Without root, what needs it is skipped, as ctest counts exit status 77, never passed.
+skip_without_root() {
+    [ "$(id -u)" -eq 0 ] && return 0
+    echo "SKIPPED: this needs root: $*"
+    exit 77
+}
+
 as_root() {
-    [ "$(id -u)" -eq 0 ] || fail "this needs root: $*"
+    skip_without_root "$@"
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 
@@ -177,7 +184,8 @@ check_trace() {
     trace_verdict="$announced marked actions each made the expected access, printer output empty"
 }
 
-"$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio
+"$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio ||
+    { skip_without_root "installing QEMU"; fail "cannot install QEMU"; }
 find_cached_kernel
 build_initramfs
 boot "$kernel"
