@@ -10,7 +10,7 @@
 # The installed program really obtains port 888 on this machine, and no port instruction may
 # ever run here: this test never clicks, types into or otherwise sends input to its window.
 # It only starts it, looks at its window and /proc, and kills it.
-# Usage: install_test.sh PACKAGE.deb APPLICATION_ID
+# Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID
 set -euo pipefail
 
 readonly overlaid=(/usr /etc /var)
@@ -121,14 +121,7 @@ read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop_entry")"
 useradd --system --no-create-home --home-dir /nonexistent --gid nogroup --groups lp "$member"
 useradd --system --no-create-home --home-dir /nonexistent --gid nogroup "$outsider"
 
-Xvfb -displayfd 3 -nolisten tcp -ac -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-display=:$(cat "$work/display")
+display=${DISPLAY:?run this through with_display.sh bare-x}
 
 # As a menu would start it: a bare environment without LD_LIBRARY_PATH, QT_PLUGIN_PATH or the
 # like, so libraries and plugins must be found from the binary and Qt alone. setpriv and env

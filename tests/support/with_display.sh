@@ -24,8 +24,9 @@ wait_for() {
 
 case $server in
 bare-x)
-    # -noreset: a command may start and stop several clients in turn.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+    # -noreset: a command may start and stop several clients in turn. -ac: a test may start
+    # them as other users; the server takes no connection from outside this machine.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -ac 3>"$work/display" \
         2>"$work/server.log" &
     server_pid=$!
     wait_for "$work/display"
