@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up cost of the program against the same window built plainly (and an empty window, for
-# reference), under a private Xvfb. Each start is measured by startup_probe: the time from launch
+# reference), on a private X server. Each start is measured by startup_probe: the time from launch
 # to the first frame that fills the window on the screen, and the peak memory (VmHWM) by then.
 # The three start in turn, RUNS times; the ratios are taken within each round.
 # Fails when the median memory ratio to the plain window is above its goal. The time goal is
@@ -18,31 +18,15 @@ runs=${5:-30}
 time_goal=1.05
 memory_goal=1.02
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Without -noreset the server starts over each time its last client leaves, which here is
-# between any two starts: that doubles the time the bench takes.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-    echo "startup_bench: Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
+# A private X server without a window manager, which does not reset between two starts (that
+# would double the time the bench takes).
+if [ -z "${LPT1IO_BENCH_DISPLAY:-}" ]; then
+    LPT1IO_BENCH_DISPLAY=1 exec "$(dirname "$0")/../../tests/support/with_display.sh" bare-x "$0" "$@"
 fi
-display=$(cat "$work/display")
-export DISPLAY=":$display"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -52,10 +36,6 @@ measure() {
     if ! "$probe" "${windows[$1]}" >>"$work/$1" 2>"$work/probe.log"; then
         echo "startup_bench: cannot measure ${windows[$1]}:" >&2
         cat "$work/probe.log" >&2
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "startup_bench: Xvfb has ended:" >&2
-            cat "$work/xvfb.log" >&2
-        fi
         exit 1
     fi
 }
