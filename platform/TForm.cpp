@@ -1,8 +1,8 @@
 #include "TForm.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "WindowSystem.h"
@@ -26,9 +26,7 @@ bool TForm::event(QEvent* event) {
         case QEvent::Show:
             if (outerSize_.isEmpty()) {
                 OpenCentred();
-                if (QGuiApplication::platformName() == QLatin1String("xcb"))
-                    x11Frame_ =
-                        std::make_unique<X11Frame>(this, [this] { FitWhenTheFrameChanged(); });
+                x11Frame_ = std::make_unique<X11Frame>(this, [this] { FitWhenTheFrameChanged(); });
                 ActivateWindow(this);
             }
             break;
@@ -50,13 +48,7 @@ void TForm::OpenCentred() {
 }
 
 QMargins TForm::Frame() const {
-    if (x11Frame_) {
-        if (const std::optional<QMargins> extents = x11Frame_->Extents()) return *extents;
-    }
-    const QRect outer = frameGeometry();
-    const QRect client = geometry();
-    return QMargins(client.left() - outer.left(), client.top() - outer.top(),
-                    outer.right() - client.right(), outer.bottom() - client.bottom());
+    return x11Frame_->Extents().value_or(windowHandle()->frameMargins());
 }
 
 void TForm::FitWhenTheFrameChanged() {

@@ -28,14 +28,15 @@ X11Frame::X11Frame(const QWidget* window, std::function<void()> changed)
             &std::free);
         if (atom) extentsAtom_ = atom->atom;
     }
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (extentsAtom_ != 0) QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 X11Frame::~X11Frame() { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-std::optional<QMargins> X11Frame::Extents() const {
+std::optional<QMargins> X11Frame::Extents() const { return extents_; }
+
+std::optional<QMargins> X11Frame::ReadExtents() const {
     xcb_connection_t* x = Connection();
-    if (x == nullptr || extentsAtom_ == 0) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window_->internalWinId());
     const XReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(x, xcb_get_property(x, 0, id, extentsAtom_, XCB_ATOM_CARDINAL, 0, 4),
@@ -49,13 +50,15 @@ std::optional<QMargins> X11Frame::Extents() const {
 }
 
 bool X11Frame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || extentsAtom_ == 0) return false;
+    if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
     if (property->atom == extentsAtom_ &&
-        property->window == static_cast<xcb_window_t>(window_->internalWinId()))
+        property->window == static_cast<xcb_window_t>(window_->internalWinId())) {
+        extents_ = ReadExtents();
         changed_();
+    }
     return false;
 }
 

@@ -10,7 +10,8 @@ namespace platform {
 
 // The frame that an X window manager has put around a top-level window, as it announces it in
 // _NET_FRAME_EXTENTS. Qt 6.4 measures the frame once and misses it when the window manager sets
-// it only later, so the window reads it here, afresh, and is told when it changes.
+// it only later, so the window reads it here each time it is announced. Without X it does
+// nothing.
 class X11Frame : public QAbstractNativeEventFilter {
 public:
     // `changed` runs whenever the window manager sets or changes the frame of `window`.
@@ -25,9 +26,12 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    std::optional<QMargins> ReadExtents() const;
+
     const QWidget* window_;
     std::function<void()> changed_;
     unsigned int extentsAtom_ = 0;
+    std::optional<QMargins> extents_;
 };
 
 }  // namespace platform

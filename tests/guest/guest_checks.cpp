@@ -146,8 +146,6 @@ void CheckNoSystemCallPerAccess() {
                      ending);
 }
 
-std::vector<ErrorBoxSeen> Click(QPushButton* button) { return ClickClosingErrorBoxes(button); }
-
 std::string Shown(const std::vector<ErrorBoxSeen>& boxes) {
     std::string shown;
     for (const ErrorBoxSeen& box : boxes) shown += " [" + box.text.toStdString() + "]";
@@ -163,8 +161,8 @@ void CheckClickedCommands() {
     for (const auto& c : cases) {
         Form1->SetEdit->setText(QString::fromLatin1(c.typed));
         std::vector<ErrorBoxSeen> setBoxes, getBoxes;
-        Marked(TraceMark::OneWrite, [&] { setBoxes = Click(Form1->SetButton); });
-        Marked(TraceMark::OneRead, [&] { getBoxes = Click(Form1->GetButton); });
+        Marked(TraceMark::OneWrite, [&] { setBoxes = ClickClosingErrorBoxes(Form1->SetButton); });
+        Marked(TraceMark::OneRead, [&] { getBoxes = ClickClosingErrorBoxes(Form1->GetButton); });
         const QString label = Form1->ReturnLabel->text();
         tally.Expect(setBoxes.empty() && getBoxes.empty() && label == QString::fromLatin1(c.shown),
                      std::string("Set Value with \"") + c.typed + "\", then Get shows \"" +
@@ -178,8 +176,8 @@ void CheckRejectedText() {
     const QString before = Form1->ReturnLabel->text();
     Form1->SetEdit->setText(QStringLiteral("abc"));
     std::vector<ErrorBoxSeen> setBoxes, getBoxes;
-    Marked(TraceMark::NoAccess, [&] { setBoxes = Click(Form1->SetButton); });
-    Marked(TraceMark::OneRead, [&] { getBoxes = Click(Form1->GetButton); });
+    Marked(TraceMark::NoAccess, [&] { setBoxes = ClickClosingErrorBoxes(Form1->SetButton); });
+    Marked(TraceMark::OneRead, [&] { getBoxes = ClickClosingErrorBoxes(Form1->GetButton); });
     tally.Expect(setBoxes.size() == 1 &&
                      setBoxes[0].text == QStringLiteral("'abc' is not a valid integer value."),
                  "Set Value with \"abc\" shows" + Shown(setBoxes));
@@ -196,7 +194,7 @@ void CheckRefusedAccess() {
     for (int round = 0; round < 2; ++round) {
         for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
             std::vector<ErrorBoxSeen> boxes;
-            Marked(TraceMark::NoAccess, [&] { boxes = Click(button); });
+            Marked(TraceMark::NoAccess, [&] { boxes = ClickClosingErrorBoxes(button); });
             tally.Expect(
                 boxes.size() == 1 && boxes[0].text == QStringLiteral("Privileged instruction."),
                 "refused " + button->text().toStdString() + " shows" + Shown(boxes));

@@ -27,16 +27,14 @@ class TestUnit1 : public QObject {
     Q_OBJECT
 
 private:
-    std::vector<ErrorBoxSeen> Click(QPushButton* button) { return ClickClosingErrorBoxes(button); }
-
     void SetValue(const QString& text) {
         Form1->SetEdit->setText(text);
-        QVERIFY(Click(Form1->SetButton).empty());
+        QVERIFY(ClickClosingErrorBoxes(Form1->SetButton).empty());
     }
 
     void Get(std::uint8_t byte) {
         recording_port::SetInputByte(byte);
-        QVERIFY(Click(Form1->GetButton).empty());
+        QVERIFY(ClickClosingErrorBoxes(Form1->GetButton).empty());
     }
 
 private slots:
@@ -204,7 +202,7 @@ private slots:
         const QString pasted = QString(100'000, u' ') + u'7';
         Form1->SetEdit->setText(pasted);
         QCOMPARE(Form1->SetEdit->text(), pasted);
-        Click(Form1->SetButton);
+        ClickClosingErrorBoxes(Form1->SetButton);
         QCOMPARE(recording_port::Accesses(), std::vector<Access>{Out(888, 0x07)});
     }
 
@@ -237,7 +235,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(std::uint8_t, byte);
         Form1->SetEdit->setText(text);
-        QVERIFY(Click(Form1->SetButton).empty());
+        QVERIFY(ClickClosingErrorBoxes(Form1->SetButton).empty());
         QCOMPARE(recording_port::Accesses(), std::vector<Access>{Out(888, byte)});
         QCOMPARE(Form1->SetEdit->text(), text);
         QCOMPARE(Form1->ReturnLabel->text(), QString());
@@ -264,7 +262,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         Form1->SetEdit->setText(text);
-        const std::vector<ErrorBoxSeen> boxes = Click(Form1->SetButton);
+        const std::vector<ErrorBoxSeen> boxes = ClickClosingErrorBoxes(Form1->SetButton);
         QCOMPARE(boxes.size(), 1u);
         QCOMPARE(boxes[0].text, message);
         QVERIFY(boxes[0].textIsPlain);
@@ -299,7 +297,7 @@ private slots:
         recording_port::Reset();
         recording_port::RefuseAccess(true);
         for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
-            const std::vector<ErrorBoxSeen> boxes = Click(button);
+            const std::vector<ErrorBoxSeen> boxes = ClickClosingErrorBoxes(button);
             QCOMPARE(boxes.size(), 1u);
             QCOMPARE(boxes[0].text, QStringLiteral("Privileged instruction."));
         }
@@ -312,10 +310,10 @@ private slots:
     void failuresInARowEachShowABoxAndTheNextClickWorks() {
         const QString firstText = QStringLiteral("1A");
         Form1->SetEdit->setText(firstText);
-        QCOMPARE(Click(Form1->SetButton).size(), 1u);
+        QCOMPARE(ClickClosingErrorBoxes(Form1->SetButton).size(), 1u);
         recording_port::RefuseAccess(true);
-        QCOMPARE(Click(Form1->GetButton).size(), 1u);
-        QCOMPARE(Click(Form1->SetButton).size(), 1u);
+        QCOMPARE(ClickClosingErrorBoxes(Form1->GetButton).size(), 1u);
+        QCOMPARE(ClickClosingErrorBoxes(Form1->SetButton).size(), 1u);
         recording_port::RefuseAccess(false);
         SetValue(QStringLiteral("$A5"));
         Get(0x5A);
@@ -325,7 +323,7 @@ private slots:
 
     void errorBoxIsAModalStopBoxWithOneOkButton() {
         Form1->SetEdit->setText(QStringLiteral("x"));
-        const std::vector<ErrorBoxSeen> boxes = Click(Form1->SetButton);
+        const std::vector<ErrorBoxSeen> boxes = ClickClosingErrorBoxes(Form1->SetButton);
         QCOMPARE(boxes.size(), 1u);
         QCOMPARE(boxes[0].text, QStringLiteral("'x' is not a valid integer value."));
         QCOMPARE(boxes[0].title, platform::Application->Title());
