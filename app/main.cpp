@@ -1,11 +1,11 @@
-#include "StartupPrivileges.h"
+#include "SessionBus.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
+// The port grant and the drop of every privilege have run already, before any library was
+// initialised: see PrivilegedStart.cpp.
 int main() {
-    // Before Qt or any thread exists: keep access to the LPT1 data register, then give up every
-    // privilege, so the window never runs privileged.
-    platform::GrantPortThenDropPrivileges(888);
+    PreventSessionBusAutolaunch();
 
     platform::TApplication application;
     try {

@@ -1,18 +1,24 @@
 #include "Capabilities.h"
 
-#include <sys/capability.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace platform {
 
-void DropAllCapabilities() {
-    cap_t none = cap_init();
-    const bool dropped = none != nullptr && cap_set_proc(none) == 0 && cap_reset_ambient() == 0;
-    cap_free(none);
+void DropPrivilegesForGood() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+    const bool dropped =
+        syscall(SYS_capset, &header, none) == 0 &&
+        syscall(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0 &&
+        syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
     if (!dropped) {
-        std::perror("lpt1io: cannot drop capabilities");
+        std::perror("lpt1io: cannot drop privileges");
         std::abort();
     }
 }

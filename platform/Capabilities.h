@@ -2,8 +2,10 @@
 
 namespace platform {
 
-// Clears every capability the process holds: effective, permitted, inheritable and ambient.
-// Aborts if the system will not let go of them: the window must never run privileged.
-void DropAllCapabilities();
+// Clears every capability the process holds (effective, permitted, inheritable and ambient) and
+// sets no_new_privs, so that no later exec can give one back, not even to root. System calls
+// only: it runs before any library is initialised. Aborts if the system refuses: the window
+// must never run privileged.
+void DropPrivilegesForGood();
 
 }  // namespace platform

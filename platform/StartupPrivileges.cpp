@@ -8,7 +8,7 @@ namespace platform {
 void GrantPortThenDropPrivileges(std::uint16_t port) {
     // A refusal is not reported here: each access raises it when the user asks for one.
     RequestPortAccess(port);
-    DropAllCapabilities();
+    DropPrivilegesForGood();
 }
 
 }  // namespace platform

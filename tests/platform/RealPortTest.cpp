@@ -1,11 +1,19 @@
 // The real port access on this machine, always in a child process that cannot reach the
 // hardware: a port instruction must never run here.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
+#include <csignal>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 
 #include "Exception.h"
 #include "NoPortAccess.h"
@@ -54,7 +62,22 @@ TEST(RealPort, RefusedWriteAndReadRaisePrivilegedInstructionAndTheProcessLives) 
     EXPECT_EQ(result, kPassed);
 }
 
-TEST(RealPort, StartUpDropsEveryCapabilityWhenTheGrantSucceedsOrFails) {
+// Whether a program this process execs starts without any capability: root's exec gives
+// every capability back unless no_new_privs forbids it.
+bool ExecdChildHoldsNoCapability() {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/usr/bin/awk", "awk",
+              "/^Cap(Inh|Prm|Eff|Amb):/ && $2 != \"0000000000000000\" { held = 1 } "
+              "END { exit held }",
+              "/proc/self/status", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(RealPort, StartUpDropsEveryPrivilegeForGoodWhenTheGrantSucceedsOrFails) {
     const struct {
         const char* name;
         bool mayGrant;
@@ -66,10 +89,42 @@ TEST(RealPort, StartUpDropsEveryCapabilityWhenTheGrantSucceedsOrFails) {
             if (!mayGrant && !LoseAllPortAccess()) return kStillPrivileged;
             platform::GrantPortThenDropPrivileges(kLpt1Data);
             // Any other port is now refused at the grant itself, before any instruction.
-            return HoldsNoCapability() && !platform::RequestPortAccess(kLpt1Data + 1) ? kPassed
-                                                                                      : kFailed;
+            return HoldsNoCapability() && !platform::RequestPortAccess(kLpt1Data + 1) &&
+                           ExecdChildHoldsNoCapability()
+                       ? kPassed
+                       : kFailed;
         });
         EXPECT_EQ(result, kPassed);
+    }
+}
+
+// Makes one system call fail with EPERM from now on.
+bool RefuseSystemCall(long number) {
+    sock_filter refuse[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {static_cast<unsigned short>(std::size(refuse)), refuse};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDropped) {
+    const struct {
+        const char* name;
+        long refused;
+    } cases[] = {{"capset", SYS_capset}, {"prctl", SYS_prctl}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long refused = c.refused;
+        const int result = RunInChild([refused] {
+            if (!LoseAllPortAccess() || !RefuseSystemCall(refused)) return kStillPrivileged;
+            platform::GrantPortThenDropPrivileges(kLpt1Data);
+            return kFailed;  // carried on privileged
+        });
+        EXPECT_EQ(result, 128 + SIGABRT);
     }
 }
 

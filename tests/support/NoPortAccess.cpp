@@ -23,6 +23,6 @@ bool HoldsNoCapability() {
 
 bool LoseAllPortAccess() {
     platform::RevokePortAccess(888);
-    platform::DropAllCapabilities();
+    platform::DropPrivilegesForGood();
     return HoldsNoCapability();
 }

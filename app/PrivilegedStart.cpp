@@ -1,0 +1,17 @@
+// The program's file capability is used here and nowhere else. The dynamic loader runs
+// .preinit_array entries once it has mapped and relocated every library, but before it runs any
+// library's initialiser: so no library's code ever runs privileged, and the process keeps its
+// secure-execution mode and stays non-dumpable, as a separate launcher could not.
+#include "StartupPrivileges.h"
+
+namespace {
+
+void GrantLpt1DataThenDropPrivileges() {
+    // The LPT1 data register, the one port the window's commands use.
+    platform::GrantPortThenDropPrivileges(888);
+}
+
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*privilegedStart)() = GrantLpt1DataThenDropPrivileges;
+
+}  // namespace
