@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2 libxcb1-dev libxcb-damage0-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
+    # Whatever could start a process behind the program: D-Bus autolaunch; strace to see it.
+    dbus-x11 strace
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
     "$@"

@@ -3,6 +3,8 @@
 # without CAP_SYS_RAWIO so that no port instruction can run here: where it opens, how large, what
 # Set Value and Get show, and how it ends when a person closes it through the window manager.
 set -euo pipefail
+# shellcheck source=tests/support/openbox.sh
+. "$(dirname "$0")/../support/openbox.sh"
 
 program=$1
 work=$(mktemp -d)
@@ -76,17 +78,9 @@ expect_outer_geometry "392,286 239x195"
 kill "$program_pid"
 wait "$program_pid" || true
 
-# Framed by a window manager, as people see it. openbox lists what it supports before it manages
-# new windows; a window mapped in between is framed later, behind the program's back, and keeps
-# its unfitted size. So wait until openbox runs its start-up command, once it is ready.
-openbox --sm-disable --startup "touch $work/wm-ready" >/dev/null 2>&1 &
-pids+=($!)
-wm_ready=false
-for _ in $(seq 100); do
-    [ -e "$work/wm-ready" ] && wm_ready=true && break
-    sleep 0.1
-done
-$wm_ready || fail "the window manager did not start"
+# Framed by a window manager, as people see it.
+start_openbox "$work"
+pids+=("$openbox_pid")
 start_program
 # Until the frame is there, the unframed window alone would pass the geometry check.
 framed=false

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The real program starts no other process, from start to exit, where one would be most likely:
+# on X with accessibility on, the GTK platform theme and no session bus, where D-Bus would
+# otherwise autolaunch dbus-launch and a dbus-daemon. Any process it started would inherit the
+# port grant. It runs under strace -f, which follows every process and thread the program
+# creates, and without CAP_SYS_RAWIO, so that it never has a port grant here.
+# Usage: with_display.sh bare-x no_child_process_test.sh PROGRAM
+set -euo pipefail
+# shellcheck source=tests/support/openbox.sh
+. "$(dirname "$0")/../support/openbox.sh"
+
+program=$1
+title='LPT1 I/O Example'
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+command -v dbus-launch >/dev/null || fail "dbus-launch is missing, so nothing would be autolaunched"
+[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so ] ||
+    fail "the GTK platform theme is missing"
+
+start_openbox "$work"
+pids+=("$openbox_pid")
+
+env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    strace -f -qq -e trace=process -o "$work/strace" \
+    setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" 2>"$work/stderr" &
+strace_pid=$!
+pids+=("$strace_pid")
+timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null ||
+    fail "no window appeared: $(cat "$work/stderr")"
+sleep 2  # long enough for an autolaunched bus to come up and be used
+wmctrl -c "$title"
+# strace ends once every process it follows has: a daemon left behind keeps it running.
+for _ in $(seq 50); do
+    kill -0 "$strace_pid" 2>/dev/null || break
+    sleep 0.1
+done
+started() { grep -E '^[0-9]+ +execve\(' "$work/strace" | cut -c1-160; }
+kill -0 "$strace_pid" 2>/dev/null && fail "a process outlived the window; what was started:
+$(started)"
+wait "$strace_pid" || fail "the program failed: $(cat "$work/stderr")"
+
+# One exec, setpriv's of the program; every clone a thread. strace writes "PID call(...".
+execs=$(grep -cE '^[0-9]+ +execve\(' "$work/strace" || true)
+processes=$(grep -E '^[0-9]+ +(fork|vfork|clone|clone3)\(' "$work/strace" | grep -v CLONE_THREAD || true)
+if [ "$execs" -ne 2 ] || [ -n "$processes" ]; then
+    fail "the program started other processes:
+$(started)"
+fi
+echo "no child process: the window opened and closed, with nothing but its own threads"

@@ -1,0 +1,18 @@
+# shellcheck shell=bash
+# Sourced by the tests that need a window manager: start_openbox DIR starts openbox on $DISPLAY,
+# sets openbox_pid and returns once openbox manages new windows. It lists what it supports before
+# it does; a window mapped in between is framed later, behind the program's back, and keeps its
+# unfitted size. So this waits until openbox runs its start-up command, once it is ready. DIR is
+# a scratch folder of the caller's.
+start_openbox() {
+    local ready=$1/openbox-ready
+    openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
+    # shellcheck disable=SC2034 # the caller stops it
+    openbox_pid=$!
+    for _ in $(seq 100); do
+        [ -e "$ready" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL: the window manager did not start" >&2
+    return 1
+}
