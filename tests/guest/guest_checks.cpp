@@ -1,23 +1,30 @@
 // The real port code against QEMU's LPT1, whose data register latches what is written to it,
 // run by the init of the emulated PC that the guest test boots. Each action that may touch the
-// port is marked in QEMU's trace so that the host can count the accesses it made.
+// port is marked on the console, which the host rebuilds from QEMU's trace of the UART, so that
+// it can count the port accesses each action made.
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,17 +42,38 @@ namespace {
 
 constexpr std::uint16_t kLpt1Data = 888;
 constexpr std::uint16_t kLpt1Control = 0x37A;
-// The last port of LPT1's block: QEMU ignores writes to it but traces them, so a write there
-// marks where an action starts and what the host must find in the trace for it.
-constexpr std::uint16_t kTraceMarkPort = 0x37F;
 
-enum class TraceMark : std::uint8_t { OneWrite = 'W', OneRead = 'R', NoAccess = 'N', End = '.' };
+// What the host must find in the trace for the action that follows a mark. A new kind of mark
+// is one more name here and one more entry in the table of check_trace.awk.
+enum class TraceMark { OneWrite, OneRead, NoAccess, End };
+
+constexpr const char* MarkName(TraceMark mark) {
+    switch (mark) {
+        case TraceMark::OneWrite:
+            return "W";
+        case TraceMark::OneRead:
+            return "R";
+        case TraceMark::NoAccess:
+            return "N";
+        case TraceMark::End:
+            return "End";
+    }
+    return "?";
+}
 
 guest::CheckTally tally;
 int markedActions = 0;
 
+// Prints the mark line on the console, stdout, and returns only once the UART has sent it:
+// write() leaves the text in the tty's buffer, from which the UART's interrupts take it later,
+// and a mark that went out after the action would land on the wrong side of its accesses.
 void Mark(TraceMark mark) {
-    platform::OutPortByte(kTraceMarkPort, static_cast<std::uint8_t>(mark));
+    std::printf("trace mark: %s\n", MarkName(mark));
+    std::fflush(stdout);
+    if (tcdrain(STDOUT_FILENO) != 0) {
+        tally.Expect(false, std::string("cannot drain the console after trace mark ") +
+                                MarkName(mark) + ": " + std::strerror(errno));
+    }
 }
 
 // Runs `action` after marking what it must do to the port.
@@ -79,8 +107,6 @@ std::uint64_t EffectiveCapabilities() {
 void CheckStartUp() {
     tally.Expect((EffectiveCapabilities() & kCapSysRawio) != 0,
                  "the guest program starts with CAP_SYS_RAWIO");
-    // No port can be granted after the start-up step, so the trace marks are granted first.
-    tally.Expect(platform::RequestPortAccess(kTraceMarkPort), "the trace mark port is granted");
     platform::GrantPortThenDropPrivileges(kLpt1Data);
     tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
     tally.Expect(!platform::RequestPortAccess(kLpt1Control),
@@ -121,22 +147,68 @@ bool ForbidSystemCallsButExit() {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// How far the child of CheckNoSystemCallPerAccess may go. It may make no system call, so it
+// cannot print its own marks: the parent marks each of its actions and then lets it make it,
+// through memory that both share and that the child watches without a system call.
+enum class ChildStep : int { kWaiting, kMayWrite, kWritten, kMayRead };
+static_assert(std::atomic<ChildStep>::is_always_lock_free,
+              "a lock would not work between two processes");
+
+std::atomic<ChildStep>* ShareChildStep() {
+    void* memory = mmap(nullptr, sizeof(std::atomic<ChildStep>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    return new (memory) std::atomic<ChildStep>(ChildStep::kWaiting);
+}
+
+void AwaitInChild(const std::atomic<ChildStep>& step, ChildStep awaited) {
+    while (step.load(std::memory_order_acquire) != awaited) __builtin_ia32_pause();
+}
+
+// True once the child has reached `awaited`; false if it ended first, its status in `status`.
+bool ChildReached(pid_t child, const std::atomic<ChildStep>& step, ChildStep awaited, int& status) {
+    while (step.load(std::memory_order_acquire) != awaited) {
+        if (waitpid(child, &status, WNOHANG) == child) return false;
+        usleep(1000);  // leaves the guest's only CPU to the child
+    }
+    return true;
+}
+
 // Once granted, a write and a read are port instructions alone: a child forbidden every system
 // call but exit makes both (it inherits the grant) and lives.
 void CheckNoSystemCallPerAccess() {
     constexpr std::uint8_t kWritten = 0x3C;
     enum ChildResult : int { kPassed = 0, kWrongValue = 1, kNoFilter = 2 };
-    const pid_t child = fork();
+    std::atomic<ChildStep>* step = ShareChildStep();
+    const pid_t child = step != nullptr ? fork() : -1;
     if (child == 0) {
         if (!ForbidSystemCallsButExit()) _exit(kNoFilter);
-        int read = -1;
-        Marked(TraceMark::OneWrite, [&] { TForm1::WritePortByte(kLpt1Data, kWritten); });
-        Marked(TraceMark::OneRead, [&] { read = TForm1::ReadPortByte(kLpt1Data); });
+        AwaitInChild(*step, ChildStep::kMayWrite);
+        TForm1::WritePortByte(kLpt1Data, kWritten);
+        step->store(ChildStep::kWritten, std::memory_order_release);
+        AwaitInChild(*step, ChildStep::kMayRead);
+        const int read = TForm1::ReadPortByte(kLpt1Data);
         _exit(read == kWritten ? kPassed : kWrongValue);
     }
-    markedActions += 2;  // the child's, counted here where the total is printed
+    if (child < 0) {
+        tally.Expect(false, std::string("cannot start the child that may make no system call: ") +
+                                std::strerror(errno));
+        if (step != nullptr) munmap(step, sizeof *step);
+        return;
+    }
     int status = 0;
-    waitpid(child, &status, 0);
+    bool written = false;
+    Marked(TraceMark::OneWrite, [&] {
+        step->store(ChildStep::kMayWrite, std::memory_order_release);
+        written = ChildReached(child, *step, ChildStep::kWritten, status);
+    });
+    if (written) {
+        Marked(TraceMark::OneRead, [&] {
+            step->store(ChildStep::kMayRead, std::memory_order_release);
+            waitpid(child, &status, 0);
+        });
+    }
+    munmap(step, sizeof *step);
     const std::string ending = WIFSIGNALED(status)
                                    ? "signal " + std::to_string(WTERMSIG(status))
                                    : "status " + std::to_string(WEXITSTATUS(status));

@@ -1,25 +1,29 @@
-// The init of the emulated PC that the guest test boots: mounts what the program needs, runs
-// /guest/program as its only child, and ends QEMU through isa-debug-exit with a status that says
-// whether the program succeeded.
+// The init of the emulated PC that the guest tests boot: mounts what the program needs, loads
+// the parallel-port drivers, runs /guest/program as its only child, and powers the PC off.
+// The host reads the verdict from the console alone: its last line must be the program's
+// closing line, so whatever goes wrong here ends with a line that says so.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "InGuest.h"
-#include "PortAccess.h"
 
 namespace {
 
-// QEMU's isa-debug-exit, as the test configures it: writing code C ends QEMU with status
-// (C << 1) | 1. Neither code gives 1, the status of QEMU's own start-up errors.
-constexpr std::uint16_t kDebugExitPort = 0xf4;
-constexpr std::uint8_t kProgramSucceeded = 0x10;  // QEMU exits 33
-constexpr std::uint8_t kProgramFailed = 0x11;     // QEMU exits 35
+// In the order of their dependencies: parport_pc and ppdev both use parport.
+constexpr const char* kPortDrivers[] = {"parport", "parport_pc", "ppdev"};
 
 // /proc first, and only where it is missing, so that the guard can read the command line.
 void MountProc() {
@@ -32,7 +36,50 @@ void MountTheRest() {
     mkdir("/tmp/runtime", 0700);
 }
 
-bool RunProgram() {
+// The guest has no modprobe: the kernel takes each module file as it is.
+bool LoadDriver(const char* name) {
+    const std::string path = std::string("/guest/modules/") + name + ".ko";
+    const int module = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool loaded = module >= 0 && syscall(SYS_finit_module, module, "", 0) == 0;
+    const int error = errno;
+    if (module >= 0) close(module);
+    if (loaded) {
+        std::printf("guest init: loaded %s\n", path.c_str());
+    } else {
+        std::printf("guest init: FAILED to load %s: %s\n", path.c_str(), std::strerror(error));
+    }
+    return loaded;
+}
+
+bool LoadPortDrivers() {
+    for (const char* name : kPortDrivers) {
+        if (!LoadDriver(name)) return false;
+    }
+    return true;
+}
+
+// Where the driver found LPT1, "888\t0" when it took the emulated port: shown for when the
+// program's checks fail, tab written as \t.
+void ShowParportBase() {
+    std::ifstream file("/proc/sys/dev/parport/parport0/base-addr");
+    if (!file) {
+        std::puts("guest init: no /proc/sys/dev/parport/parport0/base-addr");
+        return;
+    }
+    std::string shown;
+    for (auto it = std::istreambuf_iterator<char>(file); it != std::istreambuf_iterator<char>();
+         ++it) {
+        if (*it == '\t')
+            shown += "\\t";
+        else if (*it != '\n')
+            shown += *it;
+    }
+    std::printf("guest init: parport0 base-addr \"%s\"\n", shown.c_str());
+}
+
+// Runs the program to its end, and says how it ended unless it succeeded.
+void RunProgram() {
+    std::fflush(stdout);  // the child must not print what is buffered here a second time
     const pid_t child = fork();
     if (child == 0) {
         char program[] = "/guest/program";
@@ -41,14 +88,22 @@ bool RunProgram() {
                                const_cast<char*>("XDG_RUNTIME_DIR=/tmp/runtime"),
                                const_cast<char*>("HOME=/tmp"), nullptr};
         execve(program, arguments, environment);
-        std::perror("guest init: cannot start /guest/program");
+        std::printf("guest init: cannot start /guest/program: %s\n", std::strerror(errno));
+        std::fflush(stdout);
         _exit(127);
     }
+    if (child < 0) {
+        std::printf("guest init: cannot fork: %s\n", std::strerror(errno));
+        return;
+    }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return false;
-    if (WIFSIGNALED(status))
+    if (waitpid(child, &status, 0) != child) {
+        std::printf("guest init: lost the program: %s\n", std::strerror(errno));
+    } else if (WIFSIGNALED(status)) {
         std::printf("guest init: the program died of signal %d\n", WTERMSIG(status));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    } else if (WEXITSTATUS(status) != 0) {
+        std::printf("guest init: the program exited with status %d\n", WEXITSTATUS(status));
+    }
 }
 
 }  // namespace
@@ -65,12 +120,19 @@ int main() {
         return 2;
     }
     MountTheRest();
-    const bool succeeded = RunProgram();
-    std::fflush(stdout);
-    if (platform::RequestPortAccess(kDebugExitPort)) {
-        platform::OutPortByte(kDebugExitPort, succeeded ? kProgramSucceeded : kProgramFailed);
+    if (LoadPortDrivers()) {
+        ShowParportBase();
+        RunProgram();
+    } else {
+        std::puts("guest init: the program was not run");
     }
-    // Reached only if the debug-exit device is missing; the host then sees the wrong status.
+    // Power-off does not wait for the console: what the UART has not sent yet would be lost.
+    std::fflush(stdout);
+    tcdrain(STDOUT_FILENO);
     reboot(RB_POWER_OFF);
+    std::printf("guest init: cannot power off: %s\n", std::strerror(errno));
+    std::fflush(stdout);
+    tcdrain(STDOUT_FILENO);
+    // The kernel panics once init ends, and QEMU's -no-reboot then ends QEMU.
     return 1;
 }

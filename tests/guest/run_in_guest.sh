@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Boots a throw-away PC under QEMU whose init runs one guest program, and takes the verdict from
-# the guest's serial output and QEMU's exit status; in "checks" mode also from QEMU's trace of
-# the LPT1 ports. Installs QEMU and cpio where missing, and caches the guest's kernel.
+# Boots a throw-away PC under QEMU whose init loads the parallel-port drivers and runs one guest
+# program, and takes the verdict from the guest's serial output, which must end in the program's
+# closing line and the kernel's power-off; in "checks" mode also from QEMU's trace of the UART
+# and the LPT1 ports (check_trace.awk). Installs QEMU and cpio where missing, and caches the
+# guest's kernel and port drivers.
 # Usage: run_in_guest.sh checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]
 # A PLUGIN is a library the program loads at run time, which ldd cannot list. In "bench" mode,
 # the figures also go to the file FIGURES_FILE names, if it names one.
@@ -13,11 +15,12 @@ case $mode in
 checks | bench) ;;
 *) echo "usage: $0 checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]" >&2 && exit 2 ;;
 esac
-readonly kernel_metapackage=linux-image-cloud-amd64
+# The full kernel: the cloud kernel has no parallel-port drivers.
+readonly kernel_metapackage=linux-image-amd64
+# The modules the guest's init loads, where the kernel package keeps them.
+readonly port_driver_paths=(drivers/parport/parport drivers/parport/parport_pc drivers/char/ppdev)
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
 readonly poweroff_bound_seconds=90
-# What isa-debug-exit makes of the init's codes 0x10 (program succeeded) and 0x11.
-readonly status_succeeded=33 status_failed=35
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,7 +43,7 @@ as_root() {
 }
 
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
-# linux-image-6.1.0-58-cloud-amd64 6.1.194-1, from the metapackage's exact dependency (one apt
+# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency (one apt
 # call: without apt's binary cache, each call rebuilds it); fails when apt does not know it.
 resolve_kernel_package() {
     local dependency
@@ -55,26 +58,53 @@ download_kernel() {
     (cd "$work" && apt-get download -qq -o APT::Sandbox::User=root "$package")
 }
 
-# Sets `kernel` to the cached kernel, downloading it first when this version is not cached.
-# apt's package lists are refreshed only when they do not lead to a kernel that can be fetched.
+# Copies the kernel and the port drivers out of the downloaded package into folder $1. The
+# guest has no decompressor and this kernel cannot unpack a module itself, so a module the
+# package keeps compressed is unpacked here.
+unpack_kernel() {
+    local into=$1 unpacked=$work/unpacked patterns=('./boot/vmlinuz-*') driver module
+    for driver in "${port_driver_paths[@]}"; do patterns+=("./lib/modules/*/kernel/$driver.ko*"); done
+    mkdir -p "$unpacked" "$into"
+    dpkg-deb --fsys-tarfile "$work/${package}_"*.deb | tar -x -C "$unpacked" --wildcards "${patterns[@]}" ||
+        fail "$package lacks the kernel or a port driver"
+    mv "$unpacked"/boot/vmlinuz-* "$into/vmlinuz"
+    for driver in "${port_driver_paths[@]}"; do
+        module=$(find "$unpacked/lib/modules" -path "*/kernel/$driver.ko*")
+        case $module in
+        *.ko) cp "$module" "$into/" ;;
+        *.ko.xz) xz -dc "$module" >"$into/${driver##*/}.ko" ;;
+        *.ko.zst) zstd -qdc "$module" >"$into/${driver##*/}.ko" ;;
+        *.ko.gz) gzip -dc "$module" >"$into/${driver##*/}.ko" ;;
+        *) fail "no single $driver module in $package: ${module:-none}" ;;
+        esac
+        [ "$(head -c 4 "$into/${driver##*/}.ko" | tr -d '\0')" = $'\x7fELF' ] ||
+            fail "${driver##*/}.ko from $package is not a kernel module"
+    done
+}
+
+# Sets `kernel` to the cached kernel's folder, with vmlinuz and the port drivers, downloading
+# the package first when this version is not cached. apt's package lists are refreshed only
+# when they do not lead to a kernel that can be fetched.
 find_cached_kernel() {
     resolve_kernel_package || { as_root apt-get update -qq && resolve_kernel_package; } ||
         fail "apt cannot resolve $kernel_metapackage"
     mkdir -p "$cache"
     exec 9>"$cache/lock"
     flock 9
-    if [ ! -s "$cache/vmlinuz_${package}_${version}" ]; then
+    kernel=$cache/${package}_${version}
+    if [ ! -d "$kernel" ]; then
         # Stale lists name a kernel that the archive no longer holds.
         download_kernel || { as_root apt-get update -qq && resolve_kernel_package && download_kernel; } ||
             fail "cannot download the kernel"
-        dpkg-deb --fsys-tarfile "$work/${package}_"*.deb |
-            tar -x -O --wildcards './boot/vmlinuz-*' >"$work/vmlinuz"
-        [ -s "$work/vmlinuz" ] || fail "no kernel in $package"
-        rm -f "$cache"/vmlinuz_* "$work/${package}_"*.deb  # an older kernel is never used again
-        mv "$work/vmlinuz" "$cache/vmlinuz_${package}_${version}"
+        kernel=$cache/${package}_${version}  # fresh lists may name a newer one
+        unpack_kernel "$work/kernel"
+        # An older kernel is never used again. The folder is renamed into place whole, so that
+        # one left half-copied is never taken for a cached kernel.
+        rm -rf "$cache"/vmlinuz_* "$cache"/linux-image-* "$cache/incoming" "$work/unpacked" "$work/${package}_"*.deb
+        mv "$work/kernel" "$cache/incoming"
+        mv "$cache/incoming" "$kernel"
     fi
     exec 9>&-
-    kernel=$cache/vmlinuz_${package}_${version}
 }
 
 # Copies each file to the same absolute path under the guest's root.
@@ -89,9 +119,10 @@ shared_libraries_of() {
 # An uncompressed initramfs: it unpacks faster under emulation than a compressed one.
 build_initramfs() {
     local root=$work/root
-    mkdir -p "$root"/{proc,dev,tmp,guest,etc}
+    mkdir -p "$root"/{proc,dev,tmp,guest/modules,etc}
     cp "$guest_init" "$root/init"
     cp "$guest_program" "$root/guest/program"
+    cp "$kernel"/*.ko "$root/guest/modules/"
     # Plugins keep their own path: Qt looks for them where it was built to.
     mapfile -t libraries < <(shared_libraries_of "$guest_init" "$guest_program" "${plugins[@]}")
     copy_into_root "${libraries[@]}" "${plugins[@]}"
@@ -100,87 +131,77 @@ build_initramfs() {
     (cd "$root" && find . | cpio -o -H newc --quiet) >"$work/initramfs"
 }
 
+# Boots the guest once, its files in folder $1 under $work: QEMU's exit status in `status`, and
+# its serial output, rid of the tty's "\r", in console. The words after $1 and before "--" go on
+# the kernel's command line after the usual ones (lockdown=integrity, say), and what follows
+# "--" goes to QEMU as it is (another port's -chardev and -device, say).
 boot() {
-    local kernel=$1
-    local trace_options=()
-    [ "$mode" = checks ] && trace_options=(-trace 'parallel_ioport_*' -D "$work/trace")
+    local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 lpt1io.guest)
+    local qemu_arguments=() trace_options=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        command_line+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    qemu_arguments=("$@")
+    mkdir -p "$run"
+    # The UART's writes rebuild the console, whose trace marks split the LPT1 accesses into
+    # actions. Its reads, the kernel polling the line status for each character, are left out.
+    [ "$mode" = checks ] && trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace")
     local started=$SECONDS
     status=0
     timeout --kill-after=5 "$poweroff_bound_seconds" qemu-system-x86_64 \
         -nodefaults -no-user-config -display none -no-reboot \
         -machine pc -accel tcg -cpu max -m 512M -smp 1 \
-        -serial "file:$work/serial" \
-        -chardev "file,id=lpt0,path=$work/printer" \
+        -serial "file:$run/serial" \
+        -chardev "file,id=lpt0,path=$run/printer" \
         -device isa-parallel,chardev=lpt0,iobase=0x378,irq=7 \
-        -device isa-debug-exit,iobase=0xf4,iosize=0x04 \
+        "${qemu_arguments[@]}" \
         "${trace_options[@]}" \
-        -kernel "$kernel" -initrd "$work/initramfs" \
-        -append "console=ttyS0 quiet panic=-1 lpt1io.guest" || status=$?
+        -kernel "$kernel/vmlinuz" -initrd "$work/initramfs" \
+        -append "${command_line[*]}" || status=$?
     boot_seconds=$((SECONDS - started))
-    tr -d '\r' <"$work/serial" >"$work/console"
+    tr -d '\r' <"$run/serial" >"$run/console"
     echo "--- guest console ---"
-    cat "$work/console"
+    cat "$run/console"
     echo "---------------------"
     if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
         fail "the guest did not power off within $poweroff_bound_seconds s"
     fi
 }
 
+# The guest powers off once the program has ended, and QEMU, told not to reboot, then exits 0;
+# so does a guest that reboots or panics, but only a power-off ends the console with the kernel's
+# "reboot: Power down", right after the program's closing line.
 check_verdict() {
-    local closing
-    closing=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$work/console" | tail -1) ||
+    local run=$work/$1 closing
+    closing=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$run/console" | tail -1) ||
         fail "the guest printed no closing line (QEMU status $status)"
-    [ "$(tail -1 "$work/console")" = "$closing" ] || fail "the closing line is not the guest's last"
     [[ $closing == *" 0 failed" ]] || fail "guest: $closing"
-    [ "$status" -eq "$status_succeeded" ] ||
-        fail "QEMU exited $status, expected $status_succeeded (the init's 'succeeded'; $status_failed is 'failed')"
+    [ "$status" -eq 0 ] || fail "QEMU exited $status, not 0 as after the guest's power-off"
+    tail -1 "$run/console" | grep -qE '^(\[ *[0-9]+\.[0-9]+\] )?reboot: Power down$' ||
+        fail "the console does not end in the kernel's power-off"
+    [ "$(tail -2 "$run/console" | head -1)" = "$closing" ] ||
+        fail "the closing line is not the guest's last"
     guest_verdict=$closing
 }
 
-# Between the guest's first and last trace mark, each marked action made exactly the accesses
-# its mark announces, all byte-wide at the data register 0x378: none at the status or control
-# register, nor anywhere else. Offsets in the trace are from 0x378; marks are writes to 0x37F.
+# Each action the guest marked made exactly the LPT1 accesses its mark announces
+# (check_trace.awk), read from the trace of the UART and the port; the console rebuilt from the
+# trace must be the one QEMU wrote, or the marks' places in it would mean nothing.
 check_trace() {
-    local announced
-    announced=$(sed -n 's/^trace marks: \([0-9]*\) actions$/\1/p' "$work/console")
+    local run=$work/$1 announced
+    announced=$(sed -n 's/^trace marks: \([0-9]*\) actions$/\1/p' "$run/console")
     [ -n "$announced" ] || fail "the guest did not say how many actions it marked"
-    awk -v announced="$announced" '
-        BEGIN {
-            split("378 379 37a 37b 37c 37d 37e 37f", name)
-            for (offset = 0; offset < 8; offset++) port[sprintf("0x%02x", offset)] = "0x" name[offset + 1]
-        }
-        function close_action() {
-            if (mark == "") return
-            actions++
-            if (mark == "0x57") ok = writes == 1 && reads == 0
-            else if (mark == "0x52") ok = writes == 0 && reads == 1
-            else if (mark == "0x4e") ok = writes == 0 && reads == 0
-            else ok = 0
-            if (!ok || elsewhere != 0) {
-                printf "action %d (mark %s): %d writes and %d reads at 0x378, %d accesses at%s\n",
-                       actions, mark, writes, reads, elsewhere, where > "/dev/stderr"
-                wrong++
-            }
-        }
-        $1 !~ /^parallel_ioport_(read|write)$/ { next }
-        $2 == "write" && $5 == "0x07" {
-            close_action()
-            if ($7 == "0x2e") { ended = 1; exit }
-            mark = $7; writes = reads = elsewhere = 0; where = ""
-            next
-        }
-        mark == "" { next }  # the firmware probing the port at boot
-        $5 == "0x00" { if ($2 == "write") writes++; else reads++; next }
-        { elsewhere++; where = where " " port[$5] }
-        END {
-            if (!ended) { print "the trace has no end mark" > "/dev/stderr"; exit 1 }
-            if (actions != announced) {
-                printf "%d actions in the trace, the guest marked %d\n", actions, announced > "/dev/stderr"
-                exit 1
-            }
-            exit wrong > 0
-        }' "$work/trace" || fail "the port trace does not match the guest's actions"
-    [ ! -s "$work/printer" ] || fail "the printer received $(stat -c %s "$work/printer") bytes: a strobe was sent"
+    awk -v announced="$announced" -v console="$run/console_from_trace" \
+        -f "$(dirname "$0")/check_trace.awk" "$run/trace" ||
+        fail "the port trace does not match the guest's actions"
+    cmp -s "$run/console" "$run/console_from_trace" || {
+        diff "$run/console" "$run/console_from_trace" | head -20 >&2
+        fail "the console rebuilt from the UART's trace is not the one QEMU wrote"
+    }
+    [ ! -s "$run/printer" ] || fail "the printer received $(stat -c %s "$run/printer") bytes: a strobe was sent"
     trace_verdict="$announced marked actions each made the expected access, printer output empty"
 }
 
@@ -188,12 +209,12 @@ check_trace() {
     { skip_without_root "installing QEMU"; fail "cannot install QEMU"; }
 find_cached_kernel
 build_initramfs
-boot "$kernel"
-check_verdict
-[ "$mode" = checks ] && check_trace
+boot usual
+check_verdict usual
+[ "$mode" = checks ] && check_trace usual
 # The benchmark's figures, where CI prints them from.
 if [ "$mode" = bench ] && [ -n "${FIGURES_FILE:-}" ]; then
-    grep -E '^(fastest emulated|WritePortByte /)' "$work/console" >"$FIGURES_FILE" ||
+    grep -E '^(fastest emulated|WritePortByte /)' "$work/usual/console" >"$FIGURES_FILE" ||
         fail "the guest printed no figures"
 fi
 echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"

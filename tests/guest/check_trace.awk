@@ -1,0 +1,96 @@
+# Splits QEMU's trace of the guest's serial console and of LPT1 into the actions the guest
+# marked, and checks that each made exactly the accesses its mark announces, all byte-wide at the
+# data register 0x378: none at the status or control register, nor anywhere else in LPT1's block.
+#
+# The guest marks an action by printing the line "trace mark: NAME" and waiting until the UART
+# has sent it. The console is rebuilt here from the trace's writes to the UART's transmit
+# register, so the end of a mark line is the point in the trace where its action starts; the
+# next mark ends it, and the mark "End" ends the last.
+#
+# Usage: awk -v announced=N -v console=FILE -f check_trace.awk TRACE
+#   announced: how many actions the guest says it marked
+#   console: receives the rebuilt console, which must equal what QEMU wrote to the serial file
+# The trace must hold QEMU's serial_write and parallel_ioport_* events, from one UART only: its
+# offsets are from 0x3F8, those of the parallel port from 0x378.
+
+function hex_value(text,   value, i) {
+    value = 0
+    text = tolower(text)
+    for (i = 3; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+    return value
+}
+
+function bit(value, number) {
+    return int(value / 2 ^ number) % 2
+}
+
+function close_action(   expected) {
+    if (mark == "") return
+    actions++
+    if (!(mark in allowed)) {
+        printf "action %d: unknown mark %s\n", actions, mark > "/dev/stderr"
+        wrong++
+        return
+    }
+    split(allowed[mark], expected, " ")
+    if (writes != expected[1] || reads != expected[2] || elsewhere != 0) {
+        printf "action %d (mark %s): %d writes and %d reads at 0x378, %d accesses at%s\n",
+               actions, mark, writes, reads, elsewhere, where > "/dev/stderr"
+        wrong++
+    }
+}
+
+function start_action(name) {
+    close_action()
+    if (name == "End") { ended = 1; mark = ""; return }
+    mark = name; writes = reads = elsewhere = 0; where = ""
+}
+
+# One character the UART sent. The tty sends "\r\n" for each newline; the host compares without
+# the "\r".
+function transmitted(value) {
+    if (value == 13) return
+    if (value != 10) { line = line sprintf("%c", value); return }
+    print line > console
+    if (!ended && line ~ /^trace mark: [^ ]+$/) start_action(substr(line, length("trace mark: ") + 1))
+    line = ""
+}
+
+BEGIN {
+    # What the action after each mark must do at the data register, as "writes reads". A new kind
+    # of mark is one more entry here and one more name in the guest's TraceMark.
+    allowed["W"] = "1 0"
+    allowed["R"] = "0 1"
+    allowed["N"] = "0 0"
+    split("378 379 37a 37b 37c 37d 37e 37f", name)
+    for (offset = 0; offset < 8; offset++) port[sprintf("0x%02x", offset)] = "0x" name[offset + 1]
+    # The UART's line and modem control registers as last written: with the divisor latch open
+    # (LCR bit 7) offset 0 is the divisor's low byte, and in loopback (MCR bit 4) the UART keeps
+    # what it is given; only otherwise is a write at offset 0 console text.
+    lcr = mcr = 0
+}
+
+# serial_write write addr 0x03 val 0x80
+$1 == "serial_write" {
+    offset = hex_value($4); value = hex_value($6)
+    if (offset == 3) lcr = value
+    else if (offset == 4) mcr = value
+    else if (offset == 0 && !bit(lcr, 7) && !bit(mcr, 4)) transmitted(value)
+    next
+}
+
+# parallel_ioport_write write [DATA] addr 0x00 val 0x3c
+$1 !~ /^parallel_ioport_(read|write)$/ { next }
+mark == "" { next }  # the firmware and the parport driver probing the port, or after the end
+$5 == "0x00" { if ($2 == "write") writes++; else reads++; next }
+{ elsewhere++; where = where " " port[$5] }
+
+END {
+    if (line != "") printf "%s", line > console
+    if (!ended) { print "the trace has no end mark" > "/dev/stderr"; exit 1 }
+    if (actions != announced) {
+        printf "%d actions in the trace, the guest marked %d\n", actions, announced > "/dev/stderr"
+        exit 1
+    }
+    exit (wrong > 0)
+}
