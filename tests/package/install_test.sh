@@ -10,7 +10,10 @@
 # The installed program really obtains port 888 on this machine, and no port instruction may
 # ever run here: this test never clicks, types into or otherwise sends input to its window.
 # It only starts it, looks at its window and /proc, and kills it.
-# Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID
+#
+# CAPABILITIES_AT_LOAD is a library which, preloaded, reports the capabilities that the
+# libraries' initialisers run with, and that a program exec'd from one gets.
+# Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
 set -euo pipefail
 
 readonly overlaid=(/usr /etc /var)
@@ -47,6 +50,7 @@ done
 
 deb=$1
 app_id=$2
+capabilities_at_load=$3
 program=/usr/bin/lpt1io
 title='LPT1 I/O Example'
 
@@ -83,8 +87,7 @@ trap 'exit 1' INT TERM
 
 # Its library dependencies are dpkg-shlibdeps' versioned ones, next to those it cannot see.
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' 'libcap2 (>= ' \
-    libcap2-bin fonts-liberation2; do
+for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' libcap2-bin fonts-liberation2; do
     [[ ", $depends, " == *", $dependency"* ]] || fail "Depends lacks $dependency: $depends"
 done
 
@@ -102,6 +105,20 @@ dpkg --install "$deb" >/dev/null
     fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 750"
 [ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
     fail "$program has capabilities '$(getcap "$program")', not cap_sys_rawio=ep"
+
+# The hardening Debian builds its packages with, checked on the binary as hardening-check does
+# (whose control-flow check no Debian 12 binary passes: its C library's start files lack the
+# marking): position-independent, RELRO with immediate binding, the stack protector and
+# fortified C library calls.
+headers=$(readelf -W --file-header --program-headers "$program")
+dynamic=$(readelf -W --dynamic "$program")
+imports=$(readelf -W --dyn-syms "$program" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
+grep -qE 'Type: +DYN' <<<"$headers" || fail "$program is not position-independent"
+grep -qE 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$program is not a position-independent executable"
+grep -q GNU_RELRO <<<"$headers" || fail "$program has no read-only relocations"
+grep -qE '\(FLAGS\).*BIND_NOW' <<<"$dynamic" || fail "$program does not bind immediately"
+grep -qx __stack_chk_fail <<<"$imports" || fail "$program is not built with the stack protector"
+grep -qE '^__[a-z0-9_]+_chk$' <<<"$imports" || fail "$program calls no fortified C library function"
 for size in 16 22 24 32 48 64 128 256; do
     icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     [ -f "$icon" ] || fail "$icon is missing"
@@ -126,7 +143,8 @@ display=${DISPLAY:?run this through with_display.sh bare-x}
 # As a menu would start it: a bare environment without LD_LIBRARY_PATH, QT_PLUGIN_PATH or the
 # like, so libraries and plugins must be found from the binary and Qt alone. setpriv and env
 # both exec, so the program keeps the PID that the shell reports.
-session=(env -i DISPLAY="$display" PATH=/usr/bin:/bin "${command[@]}")
+environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
+session=(env -i "${environment[@]}" "${command[@]}")
 
 # A member of lp: the window comes up, and the process holds no capability.
 setpriv --reuid="$member" --regid=nogroup --init-groups -- "${session[@]}" \
@@ -156,6 +174,29 @@ at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
 kill "$pid"
 wait "$pid" || true
 
+# What the libraries' initialisers run with, and what a program exec'd from there gets: a
+# library preloaded from the system's own folder, as secure-execution mode requires of it.
+preload=lpt1io-capabilities-at-load.so
+install -m 4755 "$capabilities_at_load" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$preload"
+no_capability='CapInh=0000000000000000 CapPrm=0000000000000000 CapEff=0000000000000000 CapAmb=0000000000000000'
+for user in "$member" root; do
+    log=$work/preloaded-$user.log
+    setpriv --reuid="$user" --regid=nogroup --init-groups -- \
+        env -i LD_PRELOAD=$preload "${environment[@]}" "${command[@]}" >"$log" 2>&1 &
+    pid=$!
+    pids+=("$pid")
+    for _ in $(seq 100); do
+        grep -q "^exec'd program: " "$log" && break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    for line in "library initialiser" "exec'd program"; do
+        grep -qx "$line: $no_capability " "$log" ||
+            fail "run as $user, the $line held capabilities: $(cat "$log")"
+    done
+done
+
 # Anyone else: the system refuses to run it at all.
 status=0
 setpriv --reuid="$outsider" --regid=nogroup --init-groups -- "${session[@]}" \
@@ -169,8 +210,33 @@ while read -r path; do
     [ ! -e "$path" ] || fail "$path is left after removal"
 done <"$work/new-paths"
 [ -z "$(dpkg-statoverride --list "$program")" ] || fail "the owner and mode override is left"
+[ ! -e /var/lib/lpt1io ] || fail "/var/lib/lpt1io is left after removal"
 if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
     grep -qvx not-installed; then
     fail "dpkg still records $package"
 fi
-echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed"
+
+# An administrator's own override stays as it is, through installation and removal. The
+# capability goes only to a binary that others cannot run.
+for override in "root root 755" "root lp 750"; do
+    read -r owner group mode <<<"$override"
+    dpkg-statoverride --add "$owner" "$group" "$mode" "$program"
+    dpkg --install "$deb" >/dev/null 2>"$work/install.log"
+    [ "$(stat -c '%U %G %a' "$program")" = "$override" ] ||
+        fail "with the override $override, $program is $(stat -c '%U %G %a' "$program")"
+    capability=$(getcap "$program")
+    if [ "$mode" = 755 ]; then
+        [ -z "$capability" ] || fail "with the override $override, every user gets $capability"
+        grep -q "every user may run $program" "$work/install.log" ||
+            fail "no warning for the override $override: $(cat "$work/install.log")"
+    else
+        [ "$capability" = "$program cap_sys_rawio=ep" ] ||
+            fail "with the override $override, $program has capabilities '$capability'"
+    fi
+    dpkg --remove "$package" >/dev/null
+    [ "$(dpkg-statoverride --list "$program")" = "$override $program" ] ||
+        fail "removal took the administrator's override $override"
+    dpkg-statoverride --remove "$program"
+done
+echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
+    "no capability in any library's initialiser; administrators' overrides kept"
