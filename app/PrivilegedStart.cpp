@@ -6,12 +6,12 @@
 
 namespace {
 
-void GrantLpt1DataThenDropPrivileges() {
-    // The LPT1 data register, the one port the window's commands use.
-    platform::GrantPortThenDropPrivileges(888);
+void StartUpLpt1Access() {
+    // The LPT1 data register, the one port the window's commands use. Which way the program
+    // reaches it is not reported: each access says so when it is refused.
+    platform::StartUpPortAccess(888);
 }
 
-[[gnu::used,
-  gnu::section(".preinit_array")]] void (*privilegedStart)() = GrantLpt1DataThenDropPrivileges;
+[[gnu::used, gnu::section(".preinit_array")]] void (*privilegedStart)() = StartUpLpt1Access;
 
 }  // namespace

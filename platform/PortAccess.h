@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// Byte-wide access to x86 I/O ports. A port is granted to the process at its first use, or ahead
-// of time with RequestPortAccess; once granted, an access is a single port instruction.
-// Both throw EPrivilege, and touch no port, when the system refuses access.
+// Byte-wide access to x86 I/O ports. Once a port is granted, an access is a single port
+// instruction. Without a grant, an access to the data register of a port claimed through its
+// device file at start (PortDevice.h) is one request to that device; any other asks for a grant
+// first. Both throw EPrivilege, and touch no port, when the system refuses access.
 void OutPortByte(std::uint16_t port, std::uint8_t value);
 std::uint8_t InPortByte(std::uint16_t port);
 

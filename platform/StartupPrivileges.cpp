@@ -2,13 +2,16 @@
 
 #include "Capabilities.h"
 #include "PortAccess.h"
+#include "PortDevice.h"
 
 namespace platform {
 
-void GrantPortThenDropPrivileges(std::uint16_t port) {
+PortRoute StartUpPortAccess(std::uint16_t port) {
     // A refusal is not reported here: each access raises it when the user asks for one.
-    RequestPortAccess(port);
+    const bool granted = RequestPortAccess(port);
     DropPrivilegesForGood();
+    if (granted) return PortRoute::Direct;
+    return ClaimPortDevice(port) ? PortRoute::DeviceFile : PortRoute::None;
 }
 
 }  // namespace platform

@@ -4,10 +4,19 @@
 
 namespace platform {
 
-// The program's only privileged step, run before any library is initialised and before any
-// thread exists: obtain access to `port` if the process may, then give up every privilege for
-// good. Later accesses to `port` need no privilege; any other port is refused. Uses nothing but
-// system calls. Aborts if the privileges cannot be given up.
-void GrantPortThenDropPrivileges(std::uint16_t port);
+// How the program reaches its port, settled once at start.
+enum class PortRoute {
+    Direct,      // a grant for port instructions
+    DeviceFile,  // the port's device file, claimed for the program's life
+    None,        // every access is refused
+};
+
+// The program's start-up step, run before any library is initialised and before any thread
+// exists. While the process may still hold a capability it makes nothing but system calls:
+// it asks for `port`, then gives up every privilege for good, aborting if it cannot. Only then,
+// unprivileged and only without a grant, it claims the parallel port whose base address is
+// `port` through its device file. Later accesses to `port` need no privilege; any other port is
+// refused.
+PortRoute StartUpPortAccess(std::uint16_t port);
 
 }  // namespace platform

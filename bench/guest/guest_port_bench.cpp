@@ -77,7 +77,7 @@ int main() {
         return 2;
     }
     // As the program starts: the data register granted, every capability gone.
-    platform::GrantPortThenDropPrivileges(kLpt1Data);
+    platform::StartUpPortAccess(kLpt1Data);
 
     guest::CheckTally tally;
     TForm1::WritePortByte(kLpt1Data, 0xC3);

@@ -107,7 +107,8 @@ std::uint64_t EffectiveCapabilities() {
 void CheckStartUp() {
     tally.Expect((EffectiveCapabilities() & kCapSysRawio) != 0,
                  "the guest program starts with CAP_SYS_RAWIO");
-    platform::GrantPortThenDropPrivileges(kLpt1Data);
+    tally.Expect(platform::StartUpPortAccess(kLpt1Data) == platform::PortRoute::Direct,
+                 "start-up takes the direct route");
     tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
     tally.Expect(!platform::RequestPortAccess(kLpt1Control),
                  "after start-up the control register is refused");

@@ -1,0 +1,112 @@
+#include "PortDevice.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+int claimedDevice = -1;
+std::uint16_t claimedBase = 0;
+
+// The kernel lists each parallel port's base address in /proc/sys/dev/parport/parportN/base-addr,
+// as "888\t0": the device number alone says nothing about the address.
+long BaseAddressOf(int portNumber) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/sys/dev/parport/parport%d/base-addr", portNumber);
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char text[32];
+    const ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    char* end = nullptr;
+    const long base = std::strtol(text, &end, 10);
+    return end != text ? base : -1;
+}
+
+// N of the port parportN whose base address is `base`, or -1.
+int PortNumberAt(std::uint16_t base) {
+    DIR* ports = opendir("/proc/sys/dev/parport");
+    if (ports == nullptr) return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(ports)) {
+        int number = -1;
+        char trailing = 0;
+        if (std::sscanf(entry->d_name, "parport%d%c", &number, &trailing) == 1 &&
+            BaseAddressOf(number) == base) {
+            found = number;
+            break;
+        }
+    }
+    closedir(ports);
+    return found;
+}
+
+// PPCLAIM sleeps until the port is free, interruptibly. A timer's signal ends each wait every
+// 50 ms, which also covers a signal that comes before the sleep, until a second has passed.
+bool ClaimWithinASecond(int device) {
+    using Clock = std::chrono::steady_clock;
+    struct sigaction interrupt {
+    }, previous{};
+    interrupt.sa_handler = [](int) {};  // no SA_RESTART: the signal is there to end the wait
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGALRM, &interrupt, &previous);
+    const itimerval every50ms{{0, 50'000}, {0, 50'000}};
+    const itimerval disarmed{};
+    setitimer(ITIMER_REAL, &every50ms, nullptr);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+    bool claimed = false;
+    do {
+        claimed = ioctl(device, PPCLAIM) == 0;
+    } while (!claimed && errno == EINTR && Clock::now() < deadline);
+    setitimer(ITIMER_REAL, &disarmed, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    return claimed;
+}
+
+}  // namespace
+
+bool ClaimPortDevice(std::uint16_t base) {
+    const int number = PortNumberAt(base);
+    if (number < 0) return false;
+    char path[32];
+    std::snprintf(path, sizeof path, "/dev/parport%d", number);
+    const int device = open(path, O_RDWR | O_CLOEXEC);
+    if (device < 0) return false;
+    // Closing also takes back a claim that is still waiting, which the kernel would otherwise
+    // grant later, behind the program's back.
+    if (!ClaimWithinASecond(device)) {
+        close(device);
+        return false;
+    }
+    claimedDevice = device;
+    claimedBase = base;
+    return true;
+}
+
+bool PortDeviceReaches(std::uint16_t port) { return claimedDevice >= 0 && port == claimedBase; }
+
+bool WritePortDeviceData(std::uint8_t value) {
+    unsigned char data = value;
+    return ioctl(claimedDevice, PPWDATA, &data) == 0;
+}
+
+std::optional<std::uint8_t> ReadPortDeviceData() {
+    unsigned char data = 0;
+    if (ioctl(claimedDevice, PPRDATA, &data) != 0) return std::nullopt;
+    return data;
+}
+
+}  // namespace platform

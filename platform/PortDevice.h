@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// The kernel's parallel-port device file, /dev/parportN: the way to a port's data register where
+// the kernel refuses direct access, as under Secure Boot's lockdown. It needs no capability:
+// the device belongs to the group lp.
+
+// Opens the device of the parallel port whose base address is `base`, and claims that port for
+// the rest of the process's life. Waits about a second at most for a port that another program
+// holds: while a claim waits, every other use of the device file on the machine waits too.
+// False, holding nothing, when there is no such port, no permission or the port stays busy.
+// Call it at most once, before any thread exists: it takes SIGALRM while it waits.
+bool ClaimPortDevice(std::uint16_t base);
+
+// Whether `port` is the data register of the claimed port.
+bool PortDeviceReaches(std::uint16_t port);
+
+// One write or one read of the claimed port's data register, and nothing else; false or empty
+// when the kernel refuses it.
+bool WritePortDeviceData(std::uint8_t value);
+std::optional<std::uint8_t> ReadPortDeviceData();
+
+}  // namespace platform
