@@ -127,6 +127,19 @@ for size in 16 22 24 32 48 64 128 256; do
         awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
     [ "$width $height" = "$size $size" ] || fail "$icon is ${width}x$height"
 done
+# The device-file route: ppdev loaded at boot, its devices in the group lp. Debian's udev gives
+# them that group, with the mode 0660 that udev sets where a rule names a group and no mode.
+modules_load=/usr/lib/modules-load.d/lpt1io.conf
+[ "$(grep -v '^#' "$modules_load")" = ppdev ] || fail "$modules_load does not load just ppdev"
+(cd "$work" && { apt-get download -qq -o APT::Sandbox::User=root udev 2>/dev/null ||
+    { apt-get update -qq && apt-get download -qq -o APT::Sandbox::User=root udev; }; }) ||
+    fail "cannot download Debian's udev to read its rules"
+dpkg-deb --fsys-tarfile "$work"/udev_*.deb | tar -x -O ./lib/udev/rules.d/50-udev-default.rules \
+    >"$work/udev.rules"
+grep -qx 'SUBSYSTEM=="ppdev", GROUP="lp"' "$work/udev.rules" ||
+    fail "Debian's udev does not give the parallel ports' device files to the group lp"
+getent group lp >/dev/null || fail "there is no group lp"
+
 grep -qx "<image>https://.*/screenshot.png</image>" \
     <(sed 's/^ *//' "/usr/share/metainfo/$app_id.metainfo.xml") || fail "metainfo has no screenshot"
 
