@@ -58,11 +58,16 @@ int PortNumberAt(std::uint16_t base) {
 // 50 ms, which also covers a signal that comes before the sleep, until a second has passed.
 bool ClaimWithinASecond(int device) {
     using Clock = std::chrono::steady_clock;
-    struct sigaction interrupt {
-    }, previous{};
+    struct sigaction interrupt = {};
+    struct sigaction previous = {};
     interrupt.sa_handler = [](int) {};  // no SA_RESTART: the signal is there to end the wait
     sigemptyset(&interrupt.sa_mask);
     sigaction(SIGALRM, &interrupt, &previous);
+    // A mask inherited from whoever started the program must not keep the signal out.
+    sigset_t alarmOnly, previousMask;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarmOnly, &previousMask);
     const itimerval every50ms{{0, 50'000}, {0, 50'000}};
     const itimerval disarmed{};
     setitimer(ITIMER_REAL, &every50ms, nullptr);
@@ -72,6 +77,7 @@ bool ClaimWithinASecond(int device) {
         claimed = ioctl(device, PPCLAIM) == 0;
     } while (!claimed && errno == EINTR && Clock::now() < deadline);
     setitimer(ITIMER_REAL, &disarmed, nullptr);
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
     return claimed;
 }
