@@ -10,9 +10,10 @@ scripts/dependencies.sh
 build_dir="$(realpath -m "${1:-build-asan}")"
 logs="$build_dir/sanitizer-reports"
 
-# Left out: "guest" boots an emulated PC, whose Linux has no sanitizer runtime, and "package"
-# builds and installs the Debian package, which a sanitizer build must never become.
-excluded_labels='^(guest|package)$'
+# Left out: "guest" boots an emulated PC, whose Linux has no sanitizer runtime, "package"
+# builds and installs the Debian package, which a sanitizer build must never become, and
+# "ptrace" runs the program under strace, where LeakSanitizer cannot work.
+excluded_labels='^(guest|package|ptrace)$'
 
 sanitizer_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLPT1IO_WARNINGS_AS_ERRORS=ON \
