@@ -7,8 +7,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +52,12 @@ int PortNumberAt(std::uint16_t base) {
     return found;
 }
 
-// PPCLAIM sleeps until the port is free, interruptibly. A timer's signal ends each wait every
-// 50 ms, which also covers a signal that comes before the sleep, until a second has passed.
-bool ClaimWithinASecond(int device) {
-    using Clock = std::chrono::steady_clock;
+// PPCLAIM sleeps, interruptibly, until the port is free; a timer's signal ends the wait. It is
+// asked once only: after an interrupted wait the kernel keeps the device in the port's queue,
+// and asking again would queue it a second time and corrupt that queue (Linux 6.1's
+// parport_claim_or_block), which hangs the machine when the holder lets go. The timer repeats,
+// in case its first signal came before the sleep began.
+bool ClaimWithinHalfASecond(int device) {
     struct sigaction interrupt = {};
     struct sigaction previous = {};
     interrupt.sa_handler = [](int) {};  // no SA_RESTART: the signal is there to end the wait
@@ -68,14 +68,10 @@ bool ClaimWithinASecond(int device) {
     sigemptyset(&alarmOnly);
     sigaddset(&alarmOnly, SIGALRM);
     sigprocmask(SIG_UNBLOCK, &alarmOnly, &previousMask);
-    const itimerval every50ms{{0, 50'000}, {0, 50'000}};
+    const itimerval halfASecondThenEvery100ms{{0, 100'000}, {0, 500'000}};
     const itimerval disarmed{};
-    setitimer(ITIMER_REAL, &every50ms, nullptr);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-    bool claimed = false;
-    do {
-        claimed = ioctl(device, PPCLAIM) == 0;
-    } while (!claimed && errno == EINTR && Clock::now() < deadline);
+    setitimer(ITIMER_REAL, &halfASecondThenEvery100ms, nullptr);
+    const bool claimed = ioctl(device, PPCLAIM) == 0;
     setitimer(ITIMER_REAL, &disarmed, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
@@ -91,9 +87,9 @@ bool ClaimPortDevice(std::uint16_t base) {
     std::snprintf(path, sizeof path, "/dev/parport%d", number);
     const int device = open(path, O_RDWR | O_CLOEXEC);
     if (device < 0) return false;
-    // Closing also takes back a claim that is still waiting, which the kernel would otherwise
-    // grant later, behind the program's back.
-    if (!ClaimWithinASecond(device)) {
+    // Closing also takes the device out of the port's queue, where the kernel would otherwise
+    // grant it the port later, behind the program's back.
+    if (!ClaimWithinHalfASecond(device)) {
         close(device);
         return false;
     }

@@ -10,7 +10,7 @@ namespace platform {
 // the device belongs to the group lp.
 
 // Opens the device of the parallel port whose base address is `base`, and claims that port for
-// the rest of the process's life. Waits about a second at most for a port that another program
+// the rest of the process's life. Waits half a second at most for a port that another program
 // holds: while a claim waits, every other use of the device file on the machine waits too.
 // False, holding nothing, when there is no such port, no permission or the port stays busy.
 // Call it at most once, before any thread exists: it takes SIGALRM while it waits.
