@@ -10,8 +10,9 @@ void CheckTally::Expect(bool passed, const std::string& what) {
     std::fflush(stdout);
 }
 
-int CheckTally::Close() const {
-    std::printf("%d passed, %d failed\n", passed_, failed_);
+int CheckTally::Close(const std::string& startedProgram) const {
+    const std::string prefix = startedProgram.empty() ? "" : startedProgram + ": ";
+    std::printf("%s%d passed, %d failed\n", prefix.c_str(), passed_, failed_);
     std::fflush(stdout);
     return failed_ == 0 ? 0 : 1;
 }

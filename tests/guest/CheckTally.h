@@ -10,8 +10,10 @@ class CheckTally {
 public:
     // `what` says what was checked and what was seen.
     void Expect(bool passed, const std::string& what);
-    // Prints the closing line; the exit status for the guest program.
-    int Close() const;
+    // Prints the closing line; the exit status for the guest program. A program that another
+    // guest program starts names itself in its closing line, so that only the first program's
+    // line is the host's verdict; the first one checks how the other ended.
+    int Close(const std::string& startedProgram = "") const;
 
 private:
     int passed_ = 0;

@@ -1,6 +1,8 @@
 # Splits QEMU's trace of the guest's serial console and of LPT1 into the actions the guest
 # marked, and checks that each made exactly the accesses its mark announces, all byte-wide at the
-# data register 0x378: none at the status or control register, nor anywhere else in LPT1's block.
+# data register 0x378: none at the status or control register, nor anywhere else in LPT1's block,
+# but for a port's claim, which may write the control register so long as its bits 0-3 (strobe,
+# auto feed, init and select) keep the value they had. It prints the values those writes wrote.
 #
 # The guest marks an action by printing the line "trace mark: NAME" and waiting until the UART
 # has sent it. The console is rebuilt here from the trace's writes to the UART's transmit
@@ -8,10 +10,12 @@
 # next mark ends it, and the mark "End" ends the last.
 #
 # Usage: awk -v announced=N -v console=FILE -f check_trace.awk TRACE
-#   announced: how many actions the guest says it marked
+#   announced: how many actions the guest's programs say they marked, together
 #   console: receives the rebuilt console, which must equal what QEMU wrote to the serial file
 # The trace must hold QEMU's serial_write and parallel_ioport_* events, from one UART only: its
-# offsets are from 0x3F8, those of the parallel port from 0x378.
+# offsets are from 0x3F8, those of the parallel port from 0x378. QEMU's trace does not say which
+# parallel port an access is for: a guest with a second one must leave it alone once its driver
+# has probed it, as before the first mark.
 
 function hex_value(text,   value, i) {
     value = 0
@@ -33,6 +37,7 @@ function close_action(   expected) {
         return
     }
     split(allowed[mark], expected, " ")
+    if (claim_writes != "") claims = claims " " mark_number ":" claim_writes
     if (writes != expected[1] || reads != expected[2] || elsewhere != 0) {
         printf "action %d (mark %s): %d writes and %d reads at 0x378, %d accesses at%s\n",
                actions, mark, writes, reads, elsewhere, where > "/dev/stderr"
@@ -43,7 +48,8 @@ function close_action(   expected) {
 function start_action(name) {
     close_action()
     if (name == "End") { ended = 1; mark = ""; return }
-    mark = name; writes = reads = elsewhere = 0; where = ""
+    mark = name; writes = reads = elsewhere = 0; where = claim_writes = ""
+    mark_number = actions + 1
 }
 
 # One character the UART sent. The tty sends "\r\n" for each newline; the host compares without
@@ -57,11 +63,14 @@ function transmitted(value) {
 }
 
 BEGIN {
-    # What the action after each mark must do at the data register, as "writes reads". A new kind
-    # of mark is one more entry here and one more name in the guest's TraceMark.
-    allowed["W"] = "1 0"
-    allowed["R"] = "0 1"
-    allowed["N"] = "0 0"
+    # What the action after each mark must do at the data register, as "writes reads", and
+    # whether it may write the control register keeping bits 0-3, "keep", or not, "none". A new
+    # kind of mark is one more entry here and one more name in the guest's TraceMark.
+    allowed["W"] = "1 0 none"
+    allowed["R"] = "0 1 none"
+    allowed["N"] = "0 0 none"
+    allowed["Claim"] = "0 0 keep"
+    allowed["Exit"] = "0 0 none"
     split("378 379 37a 37b 37c 37d 37e 37f", name)
     for (offset = 0; offset < 8; offset++) port[sprintf("0x%02x", offset)] = "0x" name[offset + 1]
     # The UART's line and modem control registers as last written: with the divisor latch open
@@ -81,9 +90,13 @@ $1 == "serial_write" {
 
 # parallel_ioport_write write [DATA] addr 0x00 val 0x3c
 $1 !~ /^parallel_ioport_(read|write)$/ { next }
+# The control register as last written, the driver's probe included.
+$2 == "write" && $5 == "0x02" { previous_control = control; control = hex_value($7) }
 mark == "" { next }  # the firmware and the parport driver probing the port, or after the end
 $5 == "0x00" { if ($2 == "write") writes++; else reads++; next }
-{ elsewhere++; where = where " " port[$5] }
+$2 == "write" && $5 == "0x02" && (mark in allowed) && allowed[mark] ~ / keep$/ &&
+    control % 16 == previous_control % 16 { claim_writes = claim_writes " " $7; next }
+{ elsewhere++; where = where " " port[$5] ($2 == "write" && $5 == "0x02" ? "=" $7 : "") }
 
 END {
     if (line != "") printf "%s", line > console
@@ -92,5 +105,6 @@ END {
         printf "%d actions in the trace, the guest marked %d\n", actions, announced > "/dev/stderr"
         exit 1
     }
+    if (claims != "") printf "control writes of each claim, by action:%s\n", claims
     exit (wrong > 0)
 }

@@ -5,37 +5,35 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/io.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <QPushButton>
-#include <QString>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "CheckTally.h"
-#include "ErrorBoxes.h"
+#include "CommandChecks.h"
 #include "Exception.h"
 #include "InGuest.h"
 #include "NoPortAccess.h"
 #include "PortAccess.h"
 #include "StartupPrivileges.h"
 #include "TApplication.h"
+#include "TraceMarks.h"
 #include "Unit1.h"
 
 namespace {
@@ -43,51 +41,10 @@ namespace {
 constexpr std::uint16_t kLpt1Data = 888;
 constexpr std::uint16_t kLpt1Control = 0x37A;
 
-// What the host must find in the trace for the action that follows a mark. A new kind of mark
-// is one more name here and one more entry in the table of check_trace.awk.
-enum class TraceMark { OneWrite, OneRead, NoAccess, End };
-
-constexpr const char* MarkName(TraceMark mark) {
-    switch (mark) {
-        case TraceMark::OneWrite:
-            return "W";
-        case TraceMark::OneRead:
-            return "R";
-        case TraceMark::NoAccess:
-            return "N";
-        case TraceMark::End:
-            return "End";
-    }
-    return "?";
-}
-
 guest::CheckTally tally;
-int markedActions = 0;
 
-// Prints the mark line on the console, stdout, and returns only once the UART has sent it:
-// write() leaves the text in the tty's buffer, from which the UART's interrupts take it later,
-// and a mark that went out after the action would land on the wrong side of its accesses.
-void Mark(TraceMark mark) {
-    std::printf("trace mark: %s\n", MarkName(mark));
-    std::fflush(stdout);
-    if (tcdrain(STDOUT_FILENO) != 0) {
-        tally.Expect(false, std::string("cannot drain the console after trace mark ") +
-                                MarkName(mark) + ": " + std::strerror(errno));
-    }
-}
-
-// Runs `action` after marking what it must do to the port.
-void Marked(TraceMark expected, const std::function<void()>& action) {
-    Mark(expected);
-    ++markedActions;
-    action();
-}
-
-std::string Hex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02x", value);
-    return text;
-}
+using guest::Marked;
+using guest::TraceMark;
 
 QByteArray CapabilityLine(const char* set) {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -114,22 +71,30 @@ void CheckStartUp() {
                  "after start-up the control register is refused");
 }
 
-void CheckRoundTrips() {
-    const struct {
-        std::int16_t written;
-        int readBack;
-    } cases[] = {{0x01, 0x01}, {0x02, 0x02}, {0x04, 0x04}, {0x08, 0x08}, {0x10, 0x10},
-                 {0x20, 0x20}, {0x40, 0x40}, {0x80, 0x80}, {0x00, 0x00}, {0xFF, 0xFF},
-                 {0xA5, 0xA5}, {256, 0x00},  {-1, 0xFF},   {300, 0x2C}};
-    // Each expected value differs from the one before, so a write that went nowhere shows.
-    for (const auto& c : cases) {
-        int read = -1;
-        Marked(TraceMark::OneWrite, [&] { TForm1::WritePortByte(kLpt1Data, c.written); });
-        Marked(TraceMark::OneRead, [&] { read = TForm1::ReadPortByte(kLpt1Data); });
-        tally.Expect(read == c.readBack, "WritePortByte(888, " + std::to_string(c.written) +
-                                             ") then ReadPortByte(888) gives " + Hex(read) +
-                                             ", expected " + Hex(c.readBack));
+// The grant is the data register alone: a port instruction at the status register, made
+// directly rather than through the program's checks, kills the child and reaches no port.
+void CheckOtherPortsFault() {
+    constexpr std::uint16_t kLpt1Status = 0x379;
+    int status = 0;
+    pid_t child = -1;
+    Marked(tally, TraceMark::NoAccess, [&] {
+        child = fork();
+        if (child == 0) {
+            static_cast<void>(inb(kLpt1Status));
+            _exit(0);
+        }
+        if (child > 0) waitpid(child, &status, 0);
+    });
+    if (child < 0) {
+        tally.Expect(false, std::string("cannot fork: ") + std::strerror(errno));
+        return;
     }
+    const std::string ending = WIFSIGNALED(status)
+                                   ? "signal " + std::to_string(WTERMSIG(status))
+                                   : "status " + std::to_string(WEXITSTATUS(status));
+    tally.Expect(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV,
+                 "a bare inb at 0x379 after start-up ends the child with " + ending +
+                     ", expected signal " + std::to_string(SIGSEGV));
 }
 
 // Lets the process make no system call but exit: any other kills it with SIGSYS.
@@ -199,12 +164,12 @@ void CheckNoSystemCallPerAccess() {
     }
     int status = 0;
     bool written = false;
-    Marked(TraceMark::OneWrite, [&] {
+    Marked(tally, TraceMark::OneWrite, [&] {
         step->store(ChildStep::kMayWrite, std::memory_order_release);
         written = ChildReached(child, *step, ChildStep::kWritten, status);
     });
     if (written) {
-        Marked(TraceMark::OneRead, [&] {
+        Marked(tally, TraceMark::OneRead, [&] {
             step->store(ChildStep::kMayRead, std::memory_order_release);
             waitpid(child, &status, 0);
         });
@@ -219,63 +184,10 @@ void CheckNoSystemCallPerAccess() {
                      ending);
 }
 
-std::string Shown(const std::vector<ErrorBoxSeen>& boxes) {
-    std::string shown;
-    for (const ErrorBoxSeen& box : boxes) shown += " [" + box.text.toStdString() + "]";
-    return boxes.empty() ? " no error box" : shown;
-}
-
-// Set Value, then Get, as a person clicks them.
-void CheckClickedCommands() {
-    const struct {
-        const char* typed;
-        const char* shown;
-    } cases[] = {{"0", "0"}, {"300", "44"}, {"$A5", "165"}};
-    for (const auto& c : cases) {
-        Form1->SetEdit->setText(QString::fromLatin1(c.typed));
-        std::vector<ErrorBoxSeen> setBoxes, getBoxes;
-        Marked(TraceMark::OneWrite, [&] { setBoxes = ClickClosingErrorBoxes(Form1->SetButton); });
-        Marked(TraceMark::OneRead, [&] { getBoxes = ClickClosingErrorBoxes(Form1->GetButton); });
-        const QString label = Form1->ReturnLabel->text();
-        tally.Expect(setBoxes.empty() && getBoxes.empty() && label == QString::fromLatin1(c.shown),
-                     std::string("Set Value with \"") + c.typed + "\", then Get shows \"" +
-                         label.toStdString() + "\", expected \"" + c.shown + "\";" +
-                         Shown(setBoxes) + ";" + Shown(getBoxes));
-    }
-}
-
-// A text that is not a number reaches no port: the register still holds what was set before.
-void CheckRejectedText() {
-    const QString before = Form1->ReturnLabel->text();
-    Form1->SetEdit->setText(QStringLiteral("abc"));
-    std::vector<ErrorBoxSeen> setBoxes, getBoxes;
-    Marked(TraceMark::NoAccess, [&] { setBoxes = ClickClosingErrorBoxes(Form1->SetButton); });
-    Marked(TraceMark::OneRead, [&] { getBoxes = ClickClosingErrorBoxes(Form1->GetButton); });
-    tally.Expect(setBoxes.size() == 1 &&
-                     setBoxes[0].text == QStringLiteral("'abc' is not a valid integer value."),
-                 "Set Value with \"abc\" shows" + Shown(setBoxes));
-    tally.Expect(getBoxes.empty() && Form1->ReturnLabel->text() == before,
-                 "then Get still shows \"" + Form1->ReturnLabel->text().toStdString() +
-                     "\", expected \"" + before.toStdString() + "\";" + Shown(getBoxes));
-}
-
 // Runs last: without a capability the grant can never come back.
 void CheckRefusedAccess() {
-    const QString before = Form1->ReturnLabel->text();
     platform::RevokePortAccess(kLpt1Data);
-    Form1->SetEdit->setText(QStringLiteral("7"));
-    for (int round = 0; round < 2; ++round) {
-        for (QPushButton* button : {Form1->SetButton, Form1->GetButton}) {
-            std::vector<ErrorBoxSeen> boxes;
-            Marked(TraceMark::NoAccess, [&] { boxes = ClickClosingErrorBoxes(button); });
-            tally.Expect(
-                boxes.size() == 1 && boxes[0].text == QStringLiteral("Privileged instruction."),
-                "refused " + button->text().toStdString() + " shows" + Shown(boxes));
-        }
-    }
-    tally.Expect(Form1->ReturnLabel->text() == before && Form1->isVisible(),
-                 "after the refusals the window is open and still shows \"" +
-                     Form1->ReturnLabel->text().toStdString() + "\"");
+    guest::CheckEveryClickRefused(tally, 2);
 }
 
 void CheckWindow() {
@@ -283,8 +195,8 @@ void CheckWindow() {
     platform::Application->CreateForm(Form1);
     Form1->show();
     tally.Expect(QTest::qWaitForWindowExposed(Form1), "the window opens offscreen");
-    CheckClickedCommands();
-    CheckRejectedText();
+    guest::CheckClickedCommands(tally);
+    guest::CheckRejectedText(tally);
     CheckRefusedAccess();
 }
 
@@ -297,13 +209,14 @@ int main() {
     }
     try {
         CheckStartUp();
-        CheckRoundTrips();
+        CheckOtherPortsFault();
+        guest::CheckRoundTrips(tally);
         CheckNoSystemCallPerAccess();
         CheckWindow();
-        Mark(TraceMark::End);
+        guest::Mark(tally, TraceMark::End);
     } catch (const platform::Exception& exception) {
         tally.Expect(false, "unexpected exception: " + exception.Message().toStdString());
     }
-    std::printf("trace marks: %d actions\n", markedActions);
+    guest::AnnounceMarkedActions();
     return tally.Close();
 }

@@ -1,26 +1,44 @@
 #!/usr/bin/env bash
 # Boots a throw-away PC under QEMU whose init loads the parallel-port drivers and runs one guest
 # program, and takes the verdict from the guest's serial output, which must end in the program's
-# closing line and the kernel's power-off; in "checks" mode also from QEMU's trace of the UART
-# and the LPT1 ports (check_trace.awk). Installs QEMU and cpio where missing, and caches the
-# guest's kernel and port drivers.
-# Usage: run_in_guest.sh checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]
-# A PLUGIN is a library the program loads at run time, which ldd cannot list. In "bench" mode,
-# the figures also go to the file FIGURES_FILE names, if it names one.
+# closing line and the kernel's power-off; in "checks" and "lockdown" modes also from QEMU's
+# trace of the UART and the LPT1 ports (check_trace.awk). Installs QEMU and cpio where missing,
+# and caches the guest's kernel and port drivers.
+# Usage: run_in_guest.sh checks|lockdown|bench GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
+#        [PLUGIN...]
+# "checks" boots the usual PC, where root may have LPT1's port instructions; "lockdown" boots it
+# under Secure Boot's lockdown, with a second parallel port at 0x278 ahead of LPT1; "bench" boots
+# both, without the trace. A PROGRAM goes to the guest's /guest folder for the guest program to
+# start; a PLUGIN is a library a program loads at run time, which ldd cannot list. In "bench"
+# mode, the figures of both boots also go to the file FIGURES_FILE names, if it names one.
 set -euo pipefail
 
+usage="usage: $0 checks|lockdown|bench GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
+[ $# -ge 3 ] || { echo "$usage" >&2 && exit 2; }
 mode=$1 guest_init=$2 guest_program=$3
-plugins=("${@:4}")
+shift 3
+other_programs=() plugins=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = --with ]; then
+        [ $# -ge 2 ] || { echo "$usage" >&2 && exit 2; }
+        other_programs+=("$2")
+        shift 2
+    else
+        plugins+=("$1")
+        shift
+    fi
+done
 case $mode in
-checks | bench) ;;
-*) echo "usage: $0 checks|bench GUEST_INIT GUEST_PROGRAM [PLUGIN...]" >&2 && exit 2 ;;
+checks | lockdown | bench) ;;
+*) echo "$usage" >&2 && exit 2 ;;
 esac
 # The full kernel: the cloud kernel has no parallel-port drivers.
 readonly kernel_metapackage=linux-image-amd64
 # The modules the guest's init loads, where the kernel package keeps them.
 readonly port_driver_paths=(drivers/parport/parport drivers/parport/parport_pc drivers/char/ppdev)
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
-readonly poweroff_bound_seconds=90
+# The lockdown boot starts the window four times.
+readonly poweroff_bound_seconds=240
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -122,9 +140,11 @@ build_initramfs() {
     mkdir -p "$root"/{proc,dev,tmp,guest/modules,etc}
     cp "$guest_init" "$root/init"
     cp "$guest_program" "$root/guest/program"
+    [ ${#other_programs[@]} -eq 0 ] || cp "${other_programs[@]}" "$root/guest/"
     cp "$kernel"/*.ko "$root/guest/modules/"
     # Plugins keep their own path: Qt looks for them where it was built to.
-    mapfile -t libraries < <(shared_libraries_of "$guest_init" "$guest_program" "${plugins[@]}")
+    mapfile -t libraries < <(shared_libraries_of "$guest_init" "$guest_program" \
+        "${other_programs[@]}" "${plugins[@]}")
     copy_into_root "${libraries[@]}" "${plugins[@]}"
     [ -d /etc/fonts ] || fail "fontconfig's /etc/fonts is missing"
     cp -a /etc/fonts "$root/etc/"
@@ -148,7 +168,7 @@ boot() {
     mkdir -p "$run"
     # The UART's writes rebuild the console, whose trace marks split the LPT1 accesses into
     # actions. Its reads, the kernel polling the line status for each character, are left out.
-    [ "$mode" = checks ] && trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace")
+    [ "$mode" != bench ] && trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace")
     local started=$SECONDS
     status=0
     timeout --kill-after=5 "$poweroff_bound_seconds" qemu-system-x86_64 \
@@ -191,8 +211,10 @@ check_verdict() {
 # (check_trace.awk), read from the trace of the UART and the port; the console rebuilt from the
 # trace must be the one QEMU wrote, or the marks' places in it would mean nothing.
 check_trace() {
-    local run=$work/$1 announced
-    announced=$(sed -n 's/^trace marks: \([0-9]*\) actions$/\1/p' "$run/console")
+    local run=$work/$1 announced printer
+    # Each guest program says how many actions it marked.
+    announced=$(awk '/^trace marks: [0-9]+ actions$/ { sum += $3; said = 1 } END { if (said) print sum }' \
+        "$run/console")
     [ -n "$announced" ] || fail "the guest did not say how many actions it marked"
     awk -v announced="$announced" -v console="$run/console_from_trace" \
         -f "$(dirname "$0")/check_trace.awk" "$run/trace" ||
@@ -201,20 +223,45 @@ check_trace() {
         diff "$run/console" "$run/console_from_trace" | head -20 >&2
         fail "the console rebuilt from the UART's trace is not the one QEMU wrote"
     }
-    [ ! -s "$run/printer" ] || fail "the printer received $(stat -c %s "$run/printer") bytes: a strobe was sent"
+    for printer in "$run"/printer*; do
+        [ ! -s "$printer" ] || fail "${printer##*/} received $(stat -c %s "$printer") bytes: a strobe was sent"
+    done
     trace_verdict="$announced marked actions each made the expected access, printer output empty"
 }
 
 "$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio ||
     { skip_without_root "installing QEMU"; fail "cannot install QEMU"; }
+# Boots the PC under lockdown, with the second port, which the firmware lists first (QEMU lists
+# ISA devices last made first), and checks what the trace shows unless benchmarking. Linux takes
+# no port of QEMU's at 0x3BC, so the second port sits at LPT2's 0x278.
+boot_under_lockdown() {
+    boot lockdown lockdown=integrity -- \
+        -chardev "file,id=lpt632,path=$work/lockdown/printer632" \
+        -device isa-parallel,chardev=lpt632,iobase=0x278,irq=5
+    check_verdict lockdown
+    [ "$mode" = bench ] || check_trace lockdown
+    echo "guest ($mode, lockdown): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
+}
+
+boot_usual() {
+    boot usual
+    check_verdict usual
+    [ "$mode" = bench ] || check_trace usual
+    echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
+}
+
 find_cached_kernel
 build_initramfs
-boot usual
-check_verdict usual
-[ "$mode" = checks ] && check_trace usual
-# The benchmark's figures, where CI prints them from.
-if [ "$mode" = bench ] && [ -n "${FIGURES_FILE:-}" ]; then
-    grep -E '^(fastest emulated|WritePortByte /)' "$work/usual/console" >"$FIGURES_FILE" ||
-        fail "the guest printed no figures"
-fi
-echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
+case $mode in
+checks) boot_usual ;;
+lockdown) boot_under_lockdown ;;
+bench)
+    boot_usual
+    boot_under_lockdown
+    # The benchmark's figures, where CI prints them from: the direct route's, then the device's.
+    if [ -n "${FIGURES_FILE:-}" ]; then
+        grep -hE '^(fastest emulated|WritePortByte /)' "$work/usual/console" "$work/lockdown/console" \
+            >"$FIGURES_FILE" || fail "the guest printed no figures"
+    fi
+    ;;
+esac

@@ -1,0 +1,170 @@
+// The real program's start-up on the device route, under lockdown: this program links
+// app/PrivilegedStart.cpp, so its own .preinit_array entry runs at exec, as the program's does,
+// as whichever user lockdown_checks starts it as. Its first argument says what that run is
+// about; its checks print on the console, its exit status tells lockdown_checks how they went,
+// and each of its actions on the port is marked for the host (TraceMarks.h).
+// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_MONOTONIC_NS
+#include <unistd.h>
+
+#include <QFile>
+#include <QTest>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "CheckTally.h"
+#include "CommandChecks.h"
+#include "Exception.h"
+#include "InGuest.h"
+#include "NoPortAccess.h"
+#include "PortDevice.h"
+#include "TApplication.h"
+#include "TraceMarks.h"
+#include "Unit1.h"
+
+namespace {
+
+constexpr std::uint16_t kLpt1Data = 888;
+// lockdown_checks has checked that LPT1 is the guest's second parallel port.
+constexpr const char* kLpt1Claimant = "/proc/sys/dev/parport/parport1/devices/active";
+constexpr const char* kPpdevClaimantPrefix = "ppdev";  // ppdev names its claim "ppdevN"
+constexpr std::chrono::seconds kWindowBound{2};
+
+guest::CheckTally tally;
+
+// Who has claimed LPT1, as the kernel says: "none" or the claimant's name.
+std::string Lpt1Claimant() {
+    QFile active(QString::fromLatin1(kLpt1Claimant));
+    if (!active.open(QIODevice::ReadOnly)) return "(unreadable)";
+    return active.readAll().trimmed().toStdString();
+}
+
+bool InGroup(gid_t wanted) {
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] == wanted) return true;
+    }
+    return getegid() == wanted;
+}
+
+std::chrono::nanoseconds MonotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void CheckWhoRuns(bool inLp) {
+    constexpr gid_t kLpGroup = 7;  // Debian's
+    tally.Expect(
+        getuid() != 0 && geteuid() != 0 && InGroup(kLpGroup) == inLp,
+        "runs as uid " + std::to_string(getuid()) + (inLp ? ", in" : ", not in") + " group lp");
+    tally.Expect(HoldsNoCapability(), "start-up left no capability in any set");
+}
+
+void CheckDeviceRoute() {
+    const std::string claimant = Lpt1Claimant();
+    tally.Expect(platform::PortDeviceReaches(kLpt1Data), "start-up took the device route to 888");
+    tally.Expect(claimant.rfind(kPpdevClaimantPrefix, 0) == 0,
+                 "LPT1's claimant is \"" + claimant + "\", a ppdev client");
+}
+
+void CheckNoRoute() {
+    tally.Expect(!platform::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
+}
+
+// Opens the window; `sinceExec` is how long after this program's exec it took.
+bool OpenWindow(std::chrono::nanoseconds& sinceExec, std::chrono::nanoseconds exec) {
+    platform::Application->CreateForm(Form1);
+    Form1->show();
+    const bool exposed = QTest::qWaitForWindowExposed(Form1);
+    sinceExec = MonotonicNow() - exec;
+    tally.Expect(exposed, "the window opens offscreen");
+    return exposed;
+}
+
+// A user of group lp, the port free: the real start-up claims it and every command reaches it.
+void RunAsMember(std::chrono::nanoseconds exec) {
+    CheckWhoRuns(true);
+    CheckDeviceRoute();
+    guest::CheckRoundTrips(tally);
+    std::chrono::nanoseconds sinceExec{};
+    if (!OpenWindow(sinceExec, exec)) return;
+    guest::CheckClickedCommands(tally);
+    guest::CheckRejectedText(tally);
+}
+
+// A user outside group lp: the device stays shut to it, and so does every port.
+void RunAsOutsider(std::chrono::nanoseconds exec) {
+    CheckWhoRuns(false);
+    CheckNoRoute();
+    std::chrono::nanoseconds sinceExec{};
+    if (OpenWindow(sinceExec, exec)) guest::CheckEveryClickRefused(tally, 1);
+}
+
+// A user of group lp while another client holds the port: the claim gives up, and the window
+// still opens promptly.
+void RunWhilePortBusy(std::chrono::nanoseconds exec) {
+    CheckWhoRuns(true);
+    CheckNoRoute();
+    std::chrono::nanoseconds sinceExec{};
+    if (!OpenWindow(sinceExec, exec)) return;
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceExec);
+    tally.Expect(
+        sinceExec < kWindowBound,
+        "the window opened " + std::to_string(milliseconds.count()) + " ms after exec, within 2 s");
+    guest::CheckEveryClickRefused(tally, 1);
+}
+
+// The first of two instances: holds the port from its start-up until its standard input ends,
+// after saying on descriptor 3 that it holds it.
+void HoldPort() {
+    CheckWhoRuns(true);
+    CheckDeviceRoute();
+    constexpr char kReady = 'R';
+    tally.Expect(write(3, &kReady, 1) == 1, "told lockdown_checks that the port is held");
+    char ignored = 0;
+    while (read(STDIN_FILENO, &ignored, 1) > 0) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!guest::RunningInTestGuest()) {
+        std::fputs("lpt_guest_device_program: not inside the test guest; doing nothing\n", stderr);
+        return 2;
+    }
+    if (argc != 3) {
+        std::fputs("usage: lpt_guest_device_program member|outsider|busy|holder EXEC_NS\n", stderr);
+        return 2;
+    }
+    const std::string_view role = argv[1];
+    const std::chrono::nanoseconds exec{std::stoll(argv[2])};
+    {
+        platform::TApplication application;
+        try {
+            if (role == "member") {
+                RunAsMember(exec);
+            } else if (role == "outsider") {
+                RunAsOutsider(exec);
+            } else if (role == "busy") {
+                RunWhilePortBusy(exec);
+            } else if (role == "holder") {
+                HoldPort();
+            } else {
+                tally.Expect(false, "unknown role " + std::string(role));
+            }
+        } catch (const platform::Exception& exception) {
+            tally.Expect(false, "unexpected exception: " + exception.Message().toStdString());
+        }
+        // From here to the process's end, which lockdown_checks waits for, nothing touches LPT1:
+        // not the window's end, nor the release of the device at exit.
+        if (role != "holder") guest::Mark(tally, guest::TraceMark::Exit);
+    }
+    guest::AnnounceMarkedActions();
+    return tally.Close("lpt1io as " + std::string(role));
+}

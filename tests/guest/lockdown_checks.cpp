@@ -1,0 +1,242 @@
+// The guest program of the boot under Secure Boot's lockdown, with a second parallel port at
+// 0x278 that the kernel numbers before LPT1: run by the guest's init as root with every capability,
+// it checks that the kernel refuses port instructions even so, gives the ppdev devices the owner
+// and mode that Debian's udev gives them, and then starts lpt_guest_device_program, which runs the
+// real program's start-up, as users inside and outside group lp, with the port free and held. It
+// marks what happens between those programs' actions (TraceMarks.h): their start, a claim, their
+// exit.
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "CheckTally.h"
+#include "InGuest.h"
+#include "PortAccess.h"
+#include "TraceMarks.h"
+
+namespace {
+
+using guest::Mark;
+using guest::TraceMark;
+
+constexpr std::uint16_t kLpt1Data = 888;
+constexpr std::uint64_t kCapSysRawio = 1ULL << 17;
+constexpr gid_t kLpGroup = 7;  // Debian's lp
+constexpr const char* kDeviceProgram = "/guest/lpt_guest_device_program";
+constexpr const char* kLpt1Device = "/dev/parport1";
+
+guest::CheckTally tally;
+
+struct User {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+// The guest has no user database: these are numbers alone.
+const User kLpMember{1000, 1000, {kLpGroup}};
+const User kOutsider{1001, 1001, {}};
+
+std::string ReadTrimmed(const char* path) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) return "(unreadable)";
+    return file.readAll().simplified().toStdString();
+}
+
+std::string Ending(int status) {
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "status " + std::to_string(WEXITSTATUS(status));
+}
+
+// The kernel takes the ports in the order the firmware lists them, the second port first, so
+// LPT1 is parport1 here: the real start-up must find the port by its address, not take the
+// first.
+void CheckPortOrder() {
+    const struct {
+        const char* path;
+        const char* base;
+    } ports[] = {{"/proc/sys/dev/parport/parport0/base-addr", "632"},
+                 {"/proc/sys/dev/parport/parport1/base-addr", "888"}};
+    for (const auto& port : ports) {
+        const std::string shown = ReadTrimmed(port.path);
+        tally.Expect(shown.rfind(std::string(port.base) + " ", 0) == 0,
+                     std::string(port.path) + " is \"" + shown + "\", base " + port.base);
+    }
+}
+
+void CheckPortInstructionsRefused() {
+    const std::string effective = ReadTrimmed("/proc/self/status");
+    const std::size_t at = effective.find("CapEff: ");
+    const std::uint64_t capabilities =
+        at == std::string::npos ? 0 : std::stoull(effective.substr(at + 8, 16), nullptr, 16);
+    tally.Expect(getuid() == 0 && (capabilities & kCapSysRawio) != 0,
+                 "lockdown_checks runs as root with CAP_SYS_RAWIO");
+    errno = 0;
+    const bool granted = platform::RequestPortAccess(kLpt1Data);
+    const int error = errno;
+    if (granted) platform::RevokePortAccess(kLpt1Data);
+    tally.Expect(!granted && error == EPERM,
+                 std::string("under lockdown ioperm(888) is refused even so: ") +
+                     (granted ? "granted" : std::strerror(error)));
+}
+
+// Debian 12's udev 252 has, in /lib/udev/rules.d/50-udev-default.rules,
+// SUBSYSTEM=="ppdev", GROUP="lp" and no MODE, so udev creates each node with mode 0660. The
+// guest has no udev: this does what that rule does.
+void GiveDevicesUdevOwnership() {
+    for (const char* device : {"/dev/parport0", kLpt1Device}) {
+        struct stat node {};
+        const bool set = chown(device, 0, kLpGroup) == 0 && chmod(device, 0660) == 0 &&
+                         stat(device, &node) == 0 && node.st_uid == 0 && node.st_gid == kLpGroup &&
+                         (node.st_mode & 07777) == 0660;
+        tally.Expect(set, std::string(device) + " is root:lp 0660, as udev makes it");
+    }
+}
+
+std::string MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::to_string(static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+}
+
+// Each user gets a home and a runtime folder of its own, as Qt and fontconfig expect.
+bool PrepareFolders(const User& user) {
+    for (const char* kind : {"home", "runtime"}) {
+        const std::string folder = "/tmp/" + std::string(kind) + "-" + std::to_string(user.uid);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (chown(folder.c_str(), user.uid, user.gid) != 0) return false;
+    }
+    return true;
+}
+
+// Starts the device program as `user`, with no capability: root's are gone once every uid is
+// not 0. `input` and `ready`, where not -1, become its standard input and descriptor 3.
+pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int ready = -1) {
+    if (!PrepareFolders(user)) {
+        tally.Expect(false, std::string("cannot prepare the folders of uid ") +
+                                std::to_string(user.uid) + ": " + std::strerror(errno));
+        return -1;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    // dup2 onto the same number would keep close-on-exec, hence the explicit clearing.
+    if ((input >= 0 && (dup2(input, STDIN_FILENO) < 0 || fcntl(STDIN_FILENO, F_SETFD, 0) != 0)) ||
+        (ready >= 0 && (dup2(ready, 3) < 0 || fcntl(3, F_SETFD, 0) != 0)) ||
+        setgroups(user.groups.size(), user.groups.data()) != 0 ||
+        setresgid(user.gid, user.gid, user.gid) != 0 ||
+        setresuid(user.uid, user.uid, user.uid) != 0) {
+        std::printf("lockdown_checks: cannot become uid %u: %s\n", user.uid, std::strerror(errno));
+        std::fflush(stdout);
+        _exit(126);
+    }
+    const std::string home = "HOME=/tmp/home-" + std::to_string(user.uid);
+    const std::string runtime = "XDG_RUNTIME_DIR=/tmp/runtime-" + std::to_string(user.uid);
+    std::string program = kDeviceProgram, roleArgument = role, exec = MonotonicNanoseconds();
+    char* arguments[] = {program.data(), roleArgument.data(), exec.data(), nullptr};
+    std::string platform = "QT_QPA_PLATFORM=offscreen";
+    char* environment[] = {platform.data(), const_cast<char*>(home.c_str()),
+                           const_cast<char*>(runtime.c_str()), nullptr};
+    execve(kDeviceProgram, arguments, environment);
+    std::printf("lockdown_checks: cannot start %s: %s\n", kDeviceProgram, std::strerror(errno));
+    std::fflush(stdout);
+    _exit(127);
+}
+
+void ExpectSucceeded(pid_t child, const std::string& what) {
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 what + ": the device program ended with " +
+                     (waited ? Ending(status) : std::string("no child")));
+}
+
+// One run of the device program, from its exec, a claim at most, to its exit.
+void RunDeviceProgram(const User& user, const char* role, const std::string& what) {
+    Mark(tally, TraceMark::Claim);
+    const pid_t child = StartDeviceProgram(user, role);
+    ExpectSucceeded(child, what);
+}
+
+// Another client of ppdev, as root: opens LPT1's device and claims it, then tells through
+// `ready` and holds the port until `release` ends. It runs no exec, so it closes the pipes' other
+// ends itself, or its own end of `release` would keep it waiting.
+pid_t StartOtherClaimant(int ready, int release, int readyEnd, int releaseEnd) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    close(readyEnd);
+    close(releaseEnd);
+    const int device = open(kLpt1Device, O_RDWR | O_CLOEXEC);
+    if (device < 0 || ioctl(device, PPCLAIM) != 0) _exit(1);
+    constexpr char kReady = 'R';
+    if (write(ready, &kReady, 1) != 1) _exit(1);
+    char ignored = 0;
+    while (read(release, &ignored, 1) > 0) {
+    }
+    _exit(0);
+}
+
+// Runs the device program as "busy" while `startHolder` holds the port, then lets it go.
+void RunWhileHeld(const std::string& holderName,
+                  pid_t (*startHolder)(int ready, int release, int readyEnd, int releaseEnd)) {
+    int ready[2], release[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) {
+        tally.Expect(false, std::string("cannot make pipes: ") + std::strerror(errno));
+        return;
+    }
+    Mark(tally, TraceMark::Claim);
+    const pid_t holder = startHolder(ready[1], release[0], ready[0], release[1]);
+    close(ready[1]);
+    close(release[0]);
+    char answer = 0;
+    const bool held = holder > 0 && read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+    tally.Expect(held, holderName + " holds LPT1");
+    if (held) {
+        RunDeviceProgram(kLpMember, "busy", "while " + holderName + " holds the port");
+    }
+    Mark(tally, TraceMark::Exit);
+    close(release[1]);
+    int status = 0;
+    const bool waited = holder > 0 && waitpid(holder, &status, 0) == holder;
+    tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 holderName + " let the port go and ended with " +
+                     (waited ? Ending(status) : std::string("no child")));
+}
+
+// The holder runs the program's own start-up; the pipe ends it must not keep are close-on-exec.
+pid_t StartFirstInstance(int ready, int release, int, int) {
+    return StartDeviceProgram(kLpMember, "holder", release, ready);
+}
+
+}  // namespace
+
+int main() {
+    if (!guest::RunningInTestGuest()) {
+        std::fputs("lpt_guest_lockdown_checks: not inside the test guest; doing nothing\n", stderr);
+        return 2;
+    }
+    CheckPortOrder();
+    CheckPortInstructionsRefused();
+    GiveDevicesUdevOwnership();
+    RunDeviceProgram(kLpMember, "member", "a member of lp, the port free");
+    RunDeviceProgram(kOutsider, "outsider", "a user outside lp");
+    RunWhileHeld("another ppdev client", StartOtherClaimant);
+    RunWhileHeld("a first instance of the program", StartFirstInstance);
+    Mark(tally, TraceMark::End);
+    guest::AnnounceMarkedActions();
+    return tally.Close();
+}
