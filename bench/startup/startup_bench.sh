@@ -29,6 +29,9 @@ trap 'rm -rf "$work"' EXIT
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR=$work/runtime
+# No session bus, and none autolaunched for any of the three: the program never starts one, and
+# a plain Qt window would spend its start on dbus-launch wherever dbus-x11 is installed.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Appends "<microseconds> <peak kB>" for one start of window $1 to $work/$1.
