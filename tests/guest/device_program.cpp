@@ -3,7 +3,7 @@
 // as whichever user lockdown_checks starts it as. Its first argument says what that run is
 // about; its checks print on the console, its exit status tells lockdown_checks how they went,
 // and each of its actions on the port is marked for the host (TraceMarks.h).
-// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_MONOTONIC_NS
+// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
 #include <unistd.h>
 
 #include <QFile>
@@ -11,14 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "CheckTally.h"
 #include "CommandChecks.h"
 #include "Exception.h"
-#include "InGuest.h"
 #include "NoPortAccess.h"
 #include "PortDevice.h"
 #include "TApplication.h"
@@ -51,12 +49,6 @@ bool InGroup(gid_t wanted) {
     return getegid() == wanted;
 }
 
-std::chrono::nanoseconds MonotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 void CheckWhoRuns(bool inLp) {
     constexpr gid_t kLpGroup = 7;  // Debian's
     tally.Expect(
@@ -76,42 +68,39 @@ void CheckNoRoute() {
     tally.Expect(!platform::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
 }
 
-// Opens the window; `sinceExec` is how long after this program's exec it took.
-bool OpenWindow(std::chrono::nanoseconds& sinceExec, std::chrono::nanoseconds exec) {
+bool OpenWindow() {
     platform::Application->CreateForm(Form1);
     Form1->show();
     const bool exposed = QTest::qWaitForWindowExposed(Form1);
-    sinceExec = MonotonicNow() - exec;
     tally.Expect(exposed, "the window opens offscreen");
     return exposed;
 }
 
 // A user of group lp, the port free: the real start-up claims it and every command reaches it.
-void RunAsMember(std::chrono::nanoseconds exec) {
+void RunAsMember() {
     CheckWhoRuns(true);
     CheckDeviceRoute();
     guest::CheckRoundTrips(tally);
-    std::chrono::nanoseconds sinceExec{};
-    if (!OpenWindow(sinceExec, exec)) return;
+    if (!OpenWindow()) return;
     guest::CheckClickedCommands(tally);
     guest::CheckRejectedText(tally);
 }
 
 // A user outside group lp: the device stays shut to it, and so does every port.
-void RunAsOutsider(std::chrono::nanoseconds exec) {
+void RunAsOutsider() {
     CheckWhoRuns(false);
     CheckNoRoute();
-    std::chrono::nanoseconds sinceExec{};
-    if (OpenWindow(sinceExec, exec)) guest::CheckEveryClickRefused(tally, 1);
+    if (OpenWindow()) guest::CheckEveryClickRefused(tally, 1);
 }
 
 // A user of group lp while another client holds the port: the claim gives up, and the window
-// still opens promptly.
+// still opens promptly after the program's exec, at `exec` on the steady clock.
 void RunWhilePortBusy(std::chrono::nanoseconds exec) {
     CheckWhoRuns(true);
     CheckNoRoute();
-    std::chrono::nanoseconds sinceExec{};
-    if (!OpenWindow(sinceExec, exec)) return;
+    if (!OpenWindow()) return;
+    const std::chrono::nanoseconds sinceExec =
+        std::chrono::steady_clock::now().time_since_epoch() - exec;
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceExec);
     tally.Expect(
         sinceExec < kWindowBound,
@@ -134,10 +123,7 @@ void HoldPort() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!guest::RunningInTestGuest()) {
-        std::fputs("lpt_guest_device_program: not inside the test guest; doing nothing\n", stderr);
-        return 2;
-    }
+    // Outside the test guest, GuestOnlyStart.cpp has ended the process before its start-up.
     if (argc != 3) {
         std::fputs("usage: lpt_guest_device_program member|outsider|busy|holder EXEC_NS\n", stderr);
         return 2;
@@ -148,9 +134,9 @@ int main(int argc, char** argv) {
         platform::TApplication application;
         try {
             if (role == "member") {
-                RunAsMember(exec);
+                RunAsMember();
             } else if (role == "outsider") {
-                RunAsOutsider(exec);
+                RunAsOutsider();
             } else if (role == "busy") {
                 RunWhilePortBusy(exec);
             } else if (role == "holder") {

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QTest>
 #include <atomic>
 #include <cerrno>
@@ -26,6 +25,7 @@
 #include <string>
 
 #include "CheckTally.h"
+#include "ChildEnding.h"
 #include "CommandChecks.h"
 #include "Exception.h"
 #include "InGuest.h"
@@ -46,24 +46,8 @@ guest::CheckTally tally;
 using guest::Marked;
 using guest::TraceMark;
 
-QByteArray CapabilityLine(const char* set) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(set)) return line.simplified();
-    }
-    return {};
-}
-
-constexpr std::uint64_t kCapSysRawio = 1ULL << 17;
-
-std::uint64_t EffectiveCapabilities() {
-    return CapabilityLine("CapEff:").mid(8).toULongLong(nullptr, 16);
-}
-
 void CheckStartUp() {
-    tally.Expect((EffectiveCapabilities() & kCapSysRawio) != 0,
-                 "the guest program starts with CAP_SYS_RAWIO");
+    tally.Expect(HoldsCapSysRawio(), "the guest program starts with CAP_SYS_RAWIO");
     tally.Expect(platform::StartUpPortAccess(kLpt1Data) == platform::PortRoute::Direct,
                  "start-up takes the direct route");
     tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
@@ -89,12 +73,9 @@ void CheckOtherPortsFault() {
         tally.Expect(false, std::string("cannot fork: ") + std::strerror(errno));
         return;
     }
-    const std::string ending = WIFSIGNALED(status)
-                                   ? "signal " + std::to_string(WTERMSIG(status))
-                                   : "status " + std::to_string(WEXITSTATUS(status));
     tally.Expect(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV,
-                 "a bare inb at 0x379 after start-up ends the child with " + ending +
-                     ", expected signal " + std::to_string(SIGSEGV));
+                 "a bare inb at 0x379 after start-up ends the child with " +
+                     guest::ChildEnding(status) + ", expected signal " + std::to_string(SIGSEGV));
 }
 
 // Lets the process make no system call but exit: any other kills it with SIGSYS.
@@ -175,13 +156,10 @@ void CheckNoSystemCallPerAccess() {
         });
     }
     munmap(step, sizeof *step);
-    const std::string ending = WIFSIGNALED(status)
-                                   ? "signal " + std::to_string(WTERMSIG(status))
-                                   : "status " + std::to_string(WEXITSTATUS(status));
     tally.Expect(WIFEXITED(status) && WEXITSTATUS(status) == kPassed,
                  "WritePortByte and ReadPortByte with every system call forbidden: the child "
                  "ended with " +
-                     ending);
+                     guest::ChildEnding(status));
 }
 
 // Runs last: without a capability the grant can never come back.

@@ -15,15 +15,17 @@
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "CheckTally.h"
+#include "ChildEnding.h"
 #include "InGuest.h"
+#include "NoPortAccess.h"
 #include "PortAccess.h"
 #include "TraceMarks.h"
 
@@ -33,7 +35,6 @@ using guest::Mark;
 using guest::TraceMark;
 
 constexpr std::uint16_t kLpt1Data = 888;
-constexpr std::uint64_t kCapSysRawio = 1ULL << 17;
 constexpr gid_t kLpGroup = 7;  // Debian's lp
 constexpr const char* kDeviceProgram = "/guest/lpt_guest_device_program";
 constexpr const char* kLpt1Device = "/dev/parport1";
@@ -55,11 +56,6 @@ std::string ReadTrimmed(const char* path) {
     return file.readAll().simplified().toStdString();
 }
 
-std::string Ending(int status) {
-    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                               : "status " + std::to_string(WEXITSTATUS(status));
-}
-
 // The kernel takes the ports in the order the firmware lists them, the second port first, so
 // LPT1 is parport1 here: the real start-up must find the port by its address, not take the
 // first.
@@ -77,11 +73,7 @@ void CheckPortOrder() {
 }
 
 void CheckPortInstructionsRefused() {
-    const std::string effective = ReadTrimmed("/proc/self/status");
-    const std::size_t at = effective.find("CapEff: ");
-    const std::uint64_t capabilities =
-        at == std::string::npos ? 0 : std::stoull(effective.substr(at + 8, 16), nullptr, 16);
-    tally.Expect(getuid() == 0 && (capabilities & kCapSysRawio) != 0,
+    tally.Expect(getuid() == 0 && HoldsCapSysRawio(),
                  "lockdown_checks runs as root with CAP_SYS_RAWIO");
     errno = 0;
     const bool granted = platform::RequestPortAccess(kLpt1Data);
@@ -103,12 +95,6 @@ void GiveDevicesUdevOwnership() {
                          (node.st_mode & 07777) == 0660;
         tally.Expect(set, std::string(device) + " is root:lp 0660, as udev makes it");
     }
-}
-
-std::string MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::to_string(static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
 }
 
 // Each user gets a home and a runtime folder of its own, as Qt and fontconfig expect.
@@ -144,7 +130,10 @@ pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int
     }
     const std::string home = "HOME=/tmp/home-" + std::to_string(user.uid);
     const std::string runtime = "XDG_RUNTIME_DIR=/tmp/runtime-" + std::to_string(user.uid);
-    std::string program = kDeviceProgram, roleArgument = role, exec = MonotonicNanoseconds();
+    std::string program = kDeviceProgram, roleArgument = role,
+                exec = std::to_string(
+                    std::chrono::nanoseconds(std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
     char* arguments[] = {program.data(), roleArgument.data(), exec.data(), nullptr};
     std::string platform = "QT_QPA_PLATFORM=offscreen";
     char* environment[] = {platform.data(), const_cast<char*>(home.c_str()),
@@ -160,7 +149,7 @@ void ExpectSucceeded(pid_t child, const std::string& what) {
     const bool waited = child > 0 && waitpid(child, &status, 0) == child;
     tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
                  what + ": the device program ended with " +
-                     (waited ? Ending(status) : std::string("no child")));
+                     (waited ? guest::ChildEnding(status) : std::string("no child")));
 }
 
 // One run of the device program, from its exec, a claim at most, to its exit.
@@ -214,7 +203,7 @@ void RunWhileHeld(const std::string& holderName,
     const bool waited = holder > 0 && waitpid(holder, &status, 0) == holder;
     tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
                  holderName + " let the port go and ended with " +
-                     (waited ? Ending(status) : std::string("no child")));
+                     (waited ? guest::ChildEnding(status) : std::string("no child")));
 }
 
 // The holder runs the program's own start-up; the pipe ends it must not keep are close-on-exec.

@@ -6,5 +6,8 @@
 // True when this process holds no capability in any of its four sets.
 bool HoldsNoCapability();
 
+// True when CAP_SYS_RAWIO, which port access needs, is in this process's effective set.
+bool HoldsCapSysRawio();
+
 // Revokes the LPT1 grant and drops every capability; true when nothing is left.
 bool LoseAllPortAccess();
