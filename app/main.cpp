@@ -3,7 +3,7 @@
 #include "Unit1.h"
 
 // The port grant and the drop of every privilege have run already, before any library was
-// initialised: see PrivilegedStart.cpp.
+// initialised: see portaccess/PrivilegedStart.cpp.
 int main() {
     PreventSessionBusAutolaunch();
 

@@ -18,10 +18,10 @@ public:
     // is in another file; link-time optimisation inlines it here, so that a click costs the
     // port access and nothing more.
     static void WritePortByte(std::uint16_t port, std::int16_t value) {
-        platform::OutPortByte(port, static_cast<std::uint8_t>(value));
+        portaccess::OutPortByte(port, static_cast<std::uint8_t>(value));
     }
     // One byte-wide input from `port`, zero-extended: always 0 to 255.
-    static std::int32_t ReadPortByte(std::uint16_t port) { return platform::InPortByte(port); }
+    static std::int32_t ReadPortByte(std::uint16_t port) { return portaccess::InPortByte(port); }
 
 public slots:
     void SetButtonClick();

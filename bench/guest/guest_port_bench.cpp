@@ -104,8 +104,8 @@ int main() {
     }
     // As the program starts: the data register granted, or under lockdown its device claimed,
     // and every capability gone.
-    const platform::PortRoute route = platform::StartUpPortAccess(kLpt1Data);
-    const bool direct = route == platform::PortRoute::Direct;
+    const portaccess::PortRoute route = portaccess::StartUpPortAccess(kLpt1Data);
+    const bool direct = route == portaccess::PortRoute::Direct;
 
     guest::CheckTally tally;
     TForm1::WritePortByte(kLpt1Data, 0xC3);
@@ -117,7 +117,7 @@ int main() {
     } else {
         // LPT1 is the second port of the lockdown boot.
         claimedDevice = OpenDescriptorOf("/dev/parport1");
-        tally.Expect(route == platform::PortRoute::DeviceFile && claimedDevice >= 0,
+        tally.Expect(route == portaccess::PortRoute::DeviceFile && claimedDevice >= 0,
                      "start-up took the device route, through /dev/parport1");
         Register("BarePpwdata", BarePpwdata);
     }

@@ -1,4 +1,4 @@
-// Linked before app/PrivilegedStart.cpp into a guest program that runs the real program's
+// Linked before portaccess/PrivilegedStart.cpp into a guest program that runs the real program's
 // start-up: its .preinit_array entry comes first, so that outside the test guest the process
 // ends before that start-up asks for a port or claims a port's device. It runs before any
 // library is initialised, so it uses the C library alone.

@@ -1,9 +1,9 @@
 // The real program's start-up on the device route, under lockdown: this program links
-// app/PrivilegedStart.cpp, so its own .preinit_array entry runs at exec, as the program's does,
-// as whichever user lockdown_checks starts it as. Its first argument says what that run is
-// about; its checks print on the console, its exit status tells lockdown_checks how they went,
-// and each of its actions on the port is marked for the host (TraceMarks.h).
-// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
+// portaccess/PrivilegedStart.cpp, so its own .preinit_array entry runs at exec, as the
+// program's does, as whichever user lockdown_checks starts it as. Its first argument says what that
+// run is about; its checks print on the console, its exit status tells lockdown_checks how they
+// went, and each of its actions on the port is marked for the host (TraceMarks.h). Usage:
+// lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
 #include <unistd.h>
 
 #include <QFile>
@@ -59,13 +59,13 @@ void CheckWhoRuns(bool inLp) {
 
 void CheckDeviceRoute() {
     const std::string claimant = Lpt1Claimant();
-    tally.Expect(platform::PortDeviceReaches(kLpt1Data), "start-up took the device route to 888");
+    tally.Expect(portaccess::PortDeviceReaches(kLpt1Data), "start-up took the device route to 888");
     tally.Expect(claimant.rfind(kPpdevClaimantPrefix, 0) == 0,
                  "LPT1's claimant is \"" + claimant + "\", a ppdev client");
 }
 
 void CheckNoRoute() {
-    tally.Expect(!platform::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
+    tally.Expect(!portaccess::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
 }
 
 bool OpenWindow() {

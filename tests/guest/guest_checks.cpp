@@ -48,10 +48,10 @@ using guest::TraceMark;
 
 void CheckStartUp() {
     tally.Expect(HoldsCapSysRawio(), "the guest program starts with CAP_SYS_RAWIO");
-    tally.Expect(platform::StartUpPortAccess(kLpt1Data) == platform::PortRoute::Direct,
+    tally.Expect(portaccess::StartUpPortAccess(kLpt1Data) == portaccess::PortRoute::Direct,
                  "start-up takes the direct route");
     tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
-    tally.Expect(!platform::RequestPortAccess(kLpt1Control),
+    tally.Expect(!portaccess::RequestPortAccess(kLpt1Control),
                  "after start-up the control register is refused");
 }
 
@@ -164,7 +164,7 @@ void CheckNoSystemCallPerAccess() {
 
 // Runs last: without a capability the grant can never come back.
 void CheckRefusedAccess() {
-    platform::RevokePortAccess(kLpt1Data);
+    portaccess::RevokePortAccess(kLpt1Data);
     guest::CheckEveryClickRefused(tally, 2);
 }
 

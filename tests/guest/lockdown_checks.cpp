@@ -76,9 +76,9 @@ void CheckPortInstructionsRefused() {
     tally.Expect(getuid() == 0 && HoldsCapSysRawio(),
                  "lockdown_checks runs as root with CAP_SYS_RAWIO");
     errno = 0;
-    const bool granted = platform::RequestPortAccess(kLpt1Data);
+    const bool granted = portaccess::RequestPortAccess(kLpt1Data);
     const int error = errno;
-    if (granted) platform::RevokePortAccess(kLpt1Data);
+    if (granted) portaccess::RevokePortAccess(kLpt1Data);
     tally.Expect(!granted && error == EPERM,
                  std::string("under lockdown ioperm(888) is refused even so: ") +
                      (granted ? "granted" : std::strerror(error)));

@@ -40,7 +40,7 @@ bool HoldsCapSysRawio() {
 }
 
 bool LoseAllPortAccess() {
-    platform::RevokePortAccess(888);
-    platform::DropPrivilegesForGood();
+    portaccess::RevokePortAccess(888);
+    portaccess::DropPrivilegesForGood();
     return HoldsNoCapability();
 }

@@ -31,17 +31,17 @@ QDebug operator<<(QDebug debug, const Access& access) {
 
 }  // namespace recording_port
 
-namespace platform {
+namespace portaccess {
 
 void OutPortByte(std::uint16_t port, std::uint8_t value) {
-    if (recording_port::refused) throw EPrivilege();
+    if (recording_port::refused) throw platform::EPrivilege();
     recording_port::accesses.push_back(recording_port::Out(port, value));
 }
 
 std::uint8_t InPortByte(std::uint16_t port) {
-    if (recording_port::refused) throw EPrivilege();
+    if (recording_port::refused) throw platform::EPrivilege();
     recording_port::accesses.push_back(recording_port::In(port, recording_port::inputByte));
     return recording_port::inputByte;
 }
 
-}  // namespace platform
+}  // namespace portaccess

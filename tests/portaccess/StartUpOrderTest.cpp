@@ -117,7 +117,7 @@ StartUpSeen SuperviseStartUp(int iopermError) {
         const int listener = WatchStartUpCalls();
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
-        _exit(static_cast<int>(platform::StartUpPortAccess(kLpt1Data)));
+        _exit(static_cast<int>(portaccess::StartUpPortAccess(kLpt1Data)));
     }
     close(channel[1]);
     const int listener = ReceiveDescriptor(channel[0]);
@@ -159,14 +159,14 @@ TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
         const char* name;
         int iopermError;
         std::vector<std::string> expectedCalls;
-        platform::PortRoute expectedRoute;
+        portaccess::PortRoute expectedRoute;
     } cases[] = {
-        {"granted: nothing after the drop", 0, grantThenDrop, platform::PortRoute::Direct},
+        {"granted: nothing after the drop", 0, grantThenDrop, portaccess::PortRoute::Direct},
         // The supervisor refuses the device list, as a machine without a parallel port would.
         {"refused: the device list is looked up unprivileged",
          EPERM,
          {"ioperm", "capset", "prctl(PR_CAP_AMBIENT)", "prctl(PR_SET_NO_NEW_PRIVS)", "openat"},
-         platform::PortRoute::None},
+         portaccess::PortRoute::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

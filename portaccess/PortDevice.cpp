@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace portaccess {
 namespace {
 
 int claimedDevice = -1;
@@ -111,4 +111,4 @@ std::optional<std::uint8_t> ReadPortDeviceData() {
     return data;
 }
 
-}  // namespace platform
+}  // namespace portaccess

@@ -13,7 +13,7 @@
 #define LPT1IO_HAS_PORT_INSTRUCTIONS 0
 #endif
 
-namespace platform {
+namespace portaccess {
 namespace {
 
 // Without a grant, a port instruction kills the process, so no access runs before this says yes.
@@ -32,20 +32,20 @@ std::uint8_t In(std::uint16_t) { return 0; }
 // port is asked for afresh.
 [[gnu::cold, gnu::noinline]] void OutWithoutGrant(std::uint16_t port, std::uint8_t value) {
     if (PortDeviceReaches(port)) {
-        if (!WritePortDeviceData(value)) throw EPrivilege();
+        if (!WritePortDeviceData(value)) throw platform::EPrivilege();
         return;
     }
-    if (!RequestPortAccess(port)) throw EPrivilege();
+    if (!RequestPortAccess(port)) throw platform::EPrivilege();
     Out(port, value);
 }
 
 [[gnu::cold, gnu::noinline]] std::uint8_t InWithoutGrant(std::uint16_t port) {
     if (PortDeviceReaches(port)) {
         const std::optional<std::uint8_t> value = ReadPortDeviceData();
-        if (!value) throw EPrivilege();
+        if (!value) throw platform::EPrivilege();
         return *value;
     }
-    if (!RequestPortAccess(port)) throw EPrivilege();
+    if (!RequestPortAccess(port)) throw platform::EPrivilege();
     return In(port);
 }
 
@@ -80,4 +80,4 @@ std::uint8_t InPortByte(std::uint16_t port) {
     return In(port);
 }
 
-}  // namespace platform
+}  // namespace portaccess

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace portaccess {
 
 // Clears every capability the process holds (effective, permitted, inheritable and ambient) and
 // sets no_new_privs, so that no later exec can give one back, not even to root. System calls
@@ -8,4 +8,4 @@ namespace platform {
 // must never run privileged.
 void DropPrivilegesForGood();
 
-}  // namespace platform
+}  // namespace portaccess

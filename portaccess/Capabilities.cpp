@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace portaccess {
 
 void DropPrivilegesForGood() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -23,4 +23,4 @@ void DropPrivilegesForGood() {
     }
 }
 
-}  // namespace platform
+}  // namespace portaccess

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace portaccess {
 
 // Byte-wide access to x86 I/O ports. Once a port is granted, an access is a single port
 // instruction. Without a grant, an access to the data register of a port claimed through its
@@ -18,4 +18,4 @@ bool RequestPortAccess(std::uint16_t port);
 // Gives up a port's grant, so that the next access asks afresh.
 void RevokePortAccess(std::uint16_t port);
 
-}  // namespace platform
+}  // namespace portaccess

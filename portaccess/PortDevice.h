@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace portaccess {
 
 // The kernel's parallel-port device file, /dev/parportN: the way to a port's data register where
 // the kernel refuses direct access, as under Secure Boot's lockdown. It needs no capability:
@@ -24,4 +24,4 @@ bool PortDeviceReaches(std::uint16_t port);
 bool WritePortDeviceData(std::uint8_t value);
 std::optional<std::uint8_t> ReadPortDeviceData();
 
-}  // namespace platform
+}  // namespace portaccess

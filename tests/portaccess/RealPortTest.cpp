@@ -87,9 +87,9 @@ TEST(RealPort, StartUpDropsEveryPrivilegeForGoodWhenTheGrantSucceedsOrFails) {
         const bool mayGrant = c.mayGrant;
         const int result = RunInChild([mayGrant] {
             if (!mayGrant && !LoseAllPortAccess()) return kStillPrivileged;
-            platform::StartUpPortAccess(kLpt1Data);
+            portaccess::StartUpPortAccess(kLpt1Data);
             // Any other port is now refused at the grant itself, before any instruction.
-            return HoldsNoCapability() && !platform::RequestPortAccess(kLpt1Data + 1) &&
+            return HoldsNoCapability() && !portaccess::RequestPortAccess(kLpt1Data + 1) &&
                            ExecdChildHoldsNoCapability()
                        ? kPassed
                        : kFailed;
@@ -121,7 +121,7 @@ TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDropped) {
         const long refused = c.refused;
         const int result = RunInChild([refused] {
             if (!LoseAllPortAccess() || !RefuseSystemCall(refused)) return kStillPrivileged;
-            platform::StartUpPortAccess(kLpt1Data);
+            portaccess::StartUpPortAccess(kLpt1Data);
             return kFailed;  // carried on privileged
         });
         EXPECT_EQ(result, 128 + SIGABRT);

@@ -9,7 +9,7 @@ namespace {
 void StartUpLpt1Access() {
     // The LPT1 data register, the one port the window's commands use. Which way the program
     // reaches it is not reported: each access says so when it is refused.
-    platform::StartUpPortAccess(888);
+    portaccess::StartUpPortAccess(888);
 }
 
 [[gnu::used, gnu::section(".preinit_array")]] void (*privilegedStart)() = StartUpLpt1Access;

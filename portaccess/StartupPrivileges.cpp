@@ -4,7 +4,7 @@
 #include "PortAccess.h"
 #include "PortDevice.h"
 
-namespace platform {
+namespace portaccess {
 
 PortRoute StartUpPortAccess(std::uint16_t port) {
     // A refusal is not reported here: each access raises it when the user asks for one.
@@ -14,4 +14,4 @@ PortRoute StartUpPortAccess(std::uint16_t port) {
     return ClaimPortDevice(port) ? PortRoute::DeviceFile : PortRoute::None;
 }
 
-}  // namespace platform
+}  // namespace portaccess

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace portaccess {
 
 // How the program reaches its port, settled once at start.
 enum class PortRoute {
@@ -19,4 +19,4 @@ enum class PortRoute {
 // refused.
 PortRoute StartUpPortAccess(std::uint16_t port);
 
-}  // namespace platform
+}  // namespace portaccess
