@@ -1,9 +1,10 @@
 // The real program's start-up on the device route, under lockdown: this program links
 // portaccess/PrivilegedStart.cpp, so its own .preinit_array entry runs at exec, as the
-// program's does, as whichever user lockdown_checks starts it as. Its first argument says what that
-// run is about; its checks print on the console, its exit status tells lockdown_checks how they
-// went, and each of its actions on the port is marked for the host (TraceMarks.h). Usage:
-// lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
+// program's does, as whichever user lockdown_checks starts it as. Its first argument says what
+// that run is about; its checks print on the console, its exit status tells lockdown_checks how
+// they went, and each of its actions on the port is marked for the host (TraceMarks.h).
+//
+// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
 #include <unistd.h>
 
 #include <QFile>
