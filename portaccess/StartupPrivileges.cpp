@@ -3,10 +3,12 @@
 #include "Capabilities.h"
 #include "PortAccess.h"
 #include "PortDevice.h"
+#include "StandardDescriptors.h"
 
 namespace portaccess {
 
 PortRoute StartUpPortAccess(std::uint16_t port) {
+    OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
     const bool granted = RequestPortAccess(port);
     DropPrivilegesForGood();
