@@ -5,8 +5,10 @@
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +54,27 @@ int PortNumberAt(std::uint16_t base) {
     return found;
 }
 
+// What is left of the caller's `timer` once the time since `started` has passed: at least a
+// microsecond, so that a timer that came due meanwhile fires at once rather than never.
+itimerval LeftOf(itimerval timer, const timespec& started) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    constexpr long long kMicrosecondsPerSecond = 1'000'000;
+    const long long elapsed = (now.tv_sec - started.tv_sec) * kMicrosecondsPerSecond +
+                              (now.tv_nsec - started.tv_nsec) / 1000;
+    const long long left = std::max(
+        timer.it_value.tv_sec * kMicrosecondsPerSecond + timer.it_value.tv_usec - elapsed, 1LL);
+    timer.it_value.tv_sec = static_cast<time_t>(left / kMicrosecondsPerSecond);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(left % kMicrosecondsPerSecond);
+    return timer;
+}
+
 // PPCLAIM sleeps, interruptibly, until the port is free; a timer's signal ends the wait. It is
 // asked once only: after an interrupted wait the kernel keeps the device in the port's queue,
 // and asking again would queue it a second time and corrupt that queue (Linux 6.1's
 // parport_claim_or_block), which hangs the machine when the holder lets go. The timer repeats,
-// in case its first signal came before the sleep began.
+// in case its first signal came before the sleep began. The caller's SIGALRM handler, signal
+// mask and real-time timer are its own again afterwards.
 bool ClaimWithinHalfASecond(int device) {
     struct sigaction interrupt = {};
     struct sigaction previous = {};
@@ -70,11 +88,19 @@ bool ClaimWithinHalfASecond(int device) {
     sigprocmask(SIG_UNBLOCK, &alarmOnly, &previousMask);
     const itimerval halfASecondThenEvery100ms{{0, 100'000}, {0, 500'000}};
     const itimerval disarmed{};
-    setitimer(ITIMER_REAL, &halfASecondThenEvery100ms, nullptr);
+    itimerval callers{};
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    setitimer(ITIMER_REAL, &halfASecondThenEvery100ms, &callers);
     const bool claimed = ioctl(device, PPCLAIM) == 0;
     setitimer(ITIMER_REAL, &disarmed, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
+    // Last, so that its signal finds the caller's handler and mask.
+    if (timerisset(&callers.it_value)) {
+        const itimerval left = LeftOf(callers, started);
+        setitimer(ITIMER_REAL, &left, nullptr);
+    }
     return claimed;
 }
 
@@ -87,9 +113,11 @@ bool ClaimPortDevice(std::uint16_t base) {
     std::snprintf(path, sizeof path, "/dev/parport%d", number);
     const int device = open(path, O_RDWR | O_CLOEXEC);
     if (device < 0) return false;
-    // Closing also takes the device out of the port's queue, where the kernel would otherwise
-    // grant it the port later, behind the program's back.
-    if (!ClaimWithinHalfASecond(device)) {
+    // ppdev binds the port by its number at the claim: one renumbered since the search would be
+    // another port. Closing releases a claim, and takes a device whose wait ended out of the
+    // port's queue, where the kernel would otherwise grant it the port later, behind the
+    // program's back.
+    if (!ClaimWithinHalfASecond(device) || BaseAddressOf(number) != base) {
         close(device);
         return false;
     }
