@@ -4,17 +4,26 @@
 // that run is about; its checks print on the console, its exit status tells lockdown_checks how
 // they went, and each of its actions on the port is marked for the host (TraceMarks.h).
 //
-// Usage: lpt_guest_device_program member|outsider|busy|holder EXEC_STEADY_CLOCK_NS
+// Every run starts with the state a caller may leave across exec (CallerState.h), and the member
+// run with descriptor 2 closed.
+//
+// Usage: lpt_guest_device_program member|outsider|busy|holder|renumbered EXEC_STEADY_CLOCK_NS
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTest>
+#include <QtGlobal>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "CallerState.h"
 #include "CheckTally.h"
 #include "CommandChecks.h"
 #include "Exception.h"
@@ -69,6 +78,36 @@ void CheckNoRoute() {
     tally.Expect(!portaccess::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
 }
 
+// The bytes this process has passed to write(2) so far, as the kernel counts them, or -1.
+long long BytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long count = -1;
+    while (io >> name >> count) {
+        if (name == "wchar:") return count;
+    }
+    return -1;
+}
+
+// Started with descriptor 2 closed: the start-up has put /dev/null there before it opened the
+// port's device, so that a library's warning is written where it harms nothing.
+void CheckWarningMissesThePort() {
+    struct stat node {};
+    tally.Expect(
+        fstat(STDERR_FILENO, &node) == 0 && S_ISCHR(node.st_mode) && node.st_rdev == makedev(1, 3),
+        "descriptor 2, closed at exec, is /dev/null");
+    constexpr char kWarning[] = "lpt1io guest: a warning to standard error";
+    long long before = -1, after = -1;
+    guest::Marked(tally, guest::TraceMark::NoAccess, [&] {
+        before = BytesWritten();
+        qWarning("%s", kWarning);
+        after = BytesWritten();
+    });
+    const long long written = before < 0 ? -1 : after - before;
+    tally.Expect(written >= static_cast<long long>(std::strlen(kWarning)),
+                 "Qt wrote its warning to standard error: " + std::to_string(written) + " bytes");
+}
+
 bool OpenWindow() {
     platform::Application->CreateForm(Form1);
     Form1->show();
@@ -81,6 +120,7 @@ bool OpenWindow() {
 void RunAsMember() {
     CheckWhoRuns(true);
     CheckDeviceRoute();
+    CheckWarningMissesThePort();
     guest::CheckRoundTrips(tally);
     if (!OpenWindow()) return;
     guest::CheckClickedCommands(tally);
@@ -94,31 +134,48 @@ void RunAsOutsider() {
     if (OpenWindow()) guest::CheckEveryClickRefused(tally, 1);
 }
 
-// A user of group lp while another client holds the port: the claim gives up, and the window
-// still opens promptly after the program's exec, at `exec` on the steady clock.
-void RunWhilePortBusy(std::chrono::nanoseconds exec) {
-    CheckWhoRuns(true);
-    CheckNoRoute();
-    if (!OpenWindow()) return;
-    const std::chrono::nanoseconds sinceExec =
-        std::chrono::steady_clock::now().time_since_epoch() - exec;
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceExec);
-    tally.Expect(
-        sinceExec < kWindowBound,
-        "the window opened " + std::to_string(milliseconds.count()) + " ms after exec, within 2 s");
-    guest::CheckEveryClickRefused(tally, 1);
-}
-
-// The first of two instances: holds the port from its start-up until its standard input ends,
-// after saying on descriptor 3 that it holds it.
-void HoldPort() {
-    CheckWhoRuns(true);
-    CheckDeviceRoute();
+// Says on descriptor 3 that the run has got where lockdown_checks waits for it, then waits until
+// lockdown_checks ends its standard input.
+void TellReadyThenWait() {
     constexpr char kReady = 'R';
-    tally.Expect(write(3, &kReady, 1) == 1, "told lockdown_checks that the port is held");
+    tally.Expect(write(3, &kReady, 1) == 1, "told lockdown_checks that the run is ready");
     char ignored = 0;
     while (read(STDIN_FILENO, &ignored, 1) > 0) {
     }
+}
+
+// A user of group lp while another client holds the port: the claim gives up, and the window
+// still opens promptly after the program's exec, at `exec` on the steady clock. It then stays
+// until lockdown_checks has let the holder go and seen who holds the port.
+void RunWhilePortBusy(std::chrono::nanoseconds exec) {
+    CheckWhoRuns(true);
+    CheckNoRoute();
+    if (OpenWindow()) {
+        const std::chrono::nanoseconds sinceExec =
+            std::chrono::steady_clock::now().time_since_epoch() - exec;
+        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceExec);
+        tally.Expect(sinceExec < kWindowBound, "the window opened " +
+                                                   std::to_string(milliseconds.count()) +
+                                                   " ms after exec, within 2 s");
+        guest::CheckEveryClickRefused(tally, 1);
+    }
+    TellReadyThenWait();
+}
+
+// The first of two instances: holds the port from its start-up until its standard input ends.
+void HoldPort() {
+    CheckWhoRuns(true);
+    CheckDeviceRoute();
+    TellReadyThenWait();
+}
+
+// A user of group lp after root has renumbered the ports between the search and the claim: the
+// port claimed is no longer at 888, so the start-up let it go and took no route.
+void RunAfterRenumbering() {
+    CheckWhoRuns(true);
+    CheckNoRoute();
+    const std::string claimant = Lpt1Claimant();
+    tally.Expect(claimant == "none", "LPT1's claimant is \"" + claimant + "\": nobody");
 }
 
 }  // namespace
@@ -126,11 +183,14 @@ void HoldPort() {
 int main(int argc, char** argv) {
     // Outside the test guest, GuestOnlyStart.cpp has ended the process before its start-up.
     if (argc != 3) {
-        std::fputs("usage: lpt_guest_device_program member|outsider|busy|holder EXEC_NS\n", stderr);
+        std::fputs(
+            "usage: lpt_guest_device_program member|outsider|busy|holder|renumbered EXEC_NS\n",
+            stderr);
         return 2;
     }
     const std::string_view role = argv[1];
     const std::chrono::nanoseconds exec{std::stoll(argv[2])};
+    guest::CheckCallerStateKept(tally, exec);
     {
         platform::TApplication application;
         try {
@@ -142,6 +202,8 @@ int main(int argc, char** argv) {
                 RunWhilePortBusy(exec);
             } else if (role == "holder") {
                 HoldPort();
+            } else if (role == "renumbered") {
+                RunAfterRenumbering();
             } else {
                 tally.Expect(false, "unknown role " + std::string(role));
             }

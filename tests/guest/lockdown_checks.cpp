@@ -2,13 +2,16 @@
 // 0x278 that the kernel numbers before LPT1: run by the guest's init as root with every capability,
 // it checks that the kernel refuses port instructions even so, gives the ppdev devices the owner
 // and mode that Debian's udev gives them, and then starts lpt_guest_device_program, which runs the
-// real program's start-up, as users inside and outside group lp, with the port free and held. It
-// marks what happens between those programs' actions (TraceMarks.h): their start, a claim, their
-// exit.
+// real program's start-up, as users inside and outside group lp, with the port free, held, and
+// renumbered behind the program's back. It marks what happens between those programs' actions
+// (TraceMarks.h): their start, a claim, their exit.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/ppdev.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,12 +19,14 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CallerState.h"
 #include "CheckTally.h"
 #include "ChildEnding.h"
 #include "InGuest.h"
@@ -38,6 +43,10 @@ constexpr std::uint16_t kLpt1Data = 888;
 constexpr gid_t kLpGroup = 7;  // Debian's lp
 constexpr const char* kDeviceProgram = "/guest/lpt_guest_device_program";
 constexpr const char* kLpt1Device = "/dev/parport1";
+constexpr const char* kLpt1BaseAddress = "/proc/sys/dev/parport/parport1/base-addr";
+constexpr const char* kLpt1Claimant = "/proc/sys/dev/parport/parport1/devices/active";
+// Far beyond any start-up whose claim gives up, and short of the host's bound on the whole boot.
+constexpr int kReadyBoundMilliseconds = 60'000;
 
 guest::CheckTally tally;
 
@@ -108,8 +117,10 @@ bool PrepareFolders(const User& user) {
 }
 
 // Starts the device program as `user`, with no capability: root's are gone once every uid is
-// not 0. `input` and `ready`, where not -1, become its standard input and descriptor 3.
-pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int ready = -1) {
+// not 0. `input` and `ready`, where not -1, become its standard input and descriptor 3. It
+// inherits the state of CallerState.h, and descriptor 2 closed where `closeStandardError` says.
+pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int ready = -1,
+                         bool closeStandardError = false) {
     if (!PrepareFolders(user)) {
         tally.Expect(false, std::string("cannot prepare the folders of uid ") +
                                 std::to_string(user.uid) + ": " + std::strerror(errno));
@@ -123,11 +134,13 @@ pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int
         (ready >= 0 && (dup2(ready, 3) < 0 || fcntl(3, F_SETFD, 0) != 0)) ||
         setgroups(user.groups.size(), user.groups.data()) != 0 ||
         setresgid(user.gid, user.gid, user.gid) != 0 ||
-        setresuid(user.uid, user.uid, user.uid) != 0) {
-        std::printf("lockdown_checks: cannot become uid %u: %s\n", user.uid, std::strerror(errno));
+        setresuid(user.uid, user.uid, user.uid) != 0 || !guest::LeaveCallerState()) {
+        std::printf("lockdown_checks: cannot start as uid %u: %s\n", user.uid,
+                    std::strerror(errno));
         std::fflush(stdout);
         _exit(126);
     }
+    if (closeStandardError) close(STDERR_FILENO);
     const std::string home = "HOME=/tmp/home-" + std::to_string(user.uid);
     const std::string runtime = "XDG_RUNTIME_DIR=/tmp/runtime-" + std::to_string(user.uid);
     std::string program = kDeviceProgram, roleArgument = role,
@@ -153,10 +166,18 @@ void ExpectSucceeded(pid_t child, const std::string& what) {
 }
 
 // One run of the device program, from its exec, a claim at most, to its exit.
-void RunDeviceProgram(const User& user, const char* role, const std::string& what) {
+void RunDeviceProgram(const User& user, const char* role, const std::string& what,
+                      bool closeStandardError = false) {
     Mark(tally, TraceMark::Claim);
-    const pid_t child = StartDeviceProgram(user, role);
+    const pid_t child = StartDeviceProgram(user, role, -1, -1, closeStandardError);
     ExpectSucceeded(child, what);
+}
+
+// Waits for a program's word on `ready`: false if it ended first or said nothing in time.
+bool AwaitReady(int ready) {
+    pollfd word{ready, POLLIN, 0};
+    char answer = 0;
+    return poll(&word, 1, kReadyBoundMilliseconds) == 1 && read(ready, &answer, 1) == 1;
 }
 
 // Another client of ppdev, as root: opens LPT1's device and claims it, then tells through
@@ -178,7 +199,9 @@ pid_t StartOtherClaimant(int ready, int release, int readyEnd, int releaseEnd) {
     _exit(0);
 }
 
-// Runs the device program as "busy" while `startHolder` holds the port, then lets it go.
+// Runs the device program as "busy" while `startHolder` holds the port, then lets the holder go
+// while that program still runs: its claim, which gave up, must not be in the port's queue, where
+// the kernel would hand it the port.
 void RunWhileHeld(const std::string& holderName,
                   pid_t (*startHolder)(int ready, int release, int readyEnd, int releaseEnd)) {
     int ready[2], release[2];
@@ -190,12 +213,24 @@ void RunWhileHeld(const std::string& holderName,
     const pid_t holder = startHolder(ready[1], release[0], ready[0], release[1]);
     close(ready[1]);
     close(release[0]);
-    char answer = 0;
-    const bool held = holder > 0 && read(ready[0], &answer, 1) == 1;
+    const bool held = holder > 0 && AwaitReady(ready[0]);
     close(ready[0]);
     tally.Expect(held, holderName + " holds LPT1");
-    if (held) {
-        RunDeviceProgram(kLpMember, "busy", "while " + holderName + " holds the port");
+    // Made only now, so that a holder that runs no exec keeps no end of them.
+    int busyReady[2] = {-1, -1}, busyRelease[2] = {-1, -1};
+    pid_t busy = -1;
+    if (held && pipe2(busyReady, O_CLOEXEC) == 0 && pipe2(busyRelease, O_CLOEXEC) == 0) {
+        Mark(tally, TraceMark::Claim);
+        busy = StartDeviceProgram(kLpMember, "busy", busyRelease[0], busyReady[1]);
+        close(busyReady[1]);
+        close(busyRelease[0]);
+        const bool gaveUp = busy > 0 && AwaitReady(busyReady[0]);
+        close(busyReady[0]);
+        tally.Expect(gaveUp, "while " + holderName +
+                                 " holds the port, the device program gave up its claim and ran");
+        if (!gaveUp && busy > 0) kill(busy, SIGKILL);
+    } else if (held) {
+        tally.Expect(false, std::string("cannot make pipes: ") + std::strerror(errno));
     }
     Mark(tally, TraceMark::Exit);
     close(release[1]);
@@ -204,6 +239,50 @@ void RunWhileHeld(const std::string& holderName,
     tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
                  holderName + " let the port go and ended with " +
                      (waited ? guest::ChildEnding(status) : std::string("no child")));
+    if (busy <= 0) return;
+    const std::string claimant = ReadTrimmed(kLpt1Claimant);
+    tally.Expect(claimant == "none", "once " + holderName + " let go, LPT1's claimant is \"" +
+                                         claimant + "\": nobody, though the program still runs");
+    close(busyRelease[1]);
+    ExpectSucceeded(busy, "while " + holderName + " held the port");
+}
+
+// Root renumbers the ports between the program's search and its claim, as parport1's base-addr
+// shows it: a FIFO bound over that file answers the search with 888 and the next read with 632.
+// The program must let the port go and take no route.
+void RunRenumberedAfterSearch() {
+    constexpr const char* kStandIn = "/tmp/base-addr";
+    constexpr char kAtLpt1[] = "888\t0\n", kAtLpt2[] = "632\t0\n";
+    // Open for reading and writing here, so that neither the program's opens nor these writes
+    // wait; the inotify watch sees the search close the file.
+    const bool bound = mkfifo(kStandIn, 0644) == 0 &&
+                       mount(kStandIn, kLpt1BaseAddress, nullptr, MS_BIND, nullptr) == 0;
+    const int fifo = open(kStandIn, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    const bool ready = bound && fifo >= 0 && watch >= 0 &&
+                       inotify_add_watch(watch, kStandIn, IN_CLOSE_NOWRITE) >= 0 &&
+                       write(fifo, kAtLpt1, sizeof kAtLpt1 - 1) == sizeof kAtLpt1 - 1;
+    tally.Expect(ready, std::string("a FIFO stands in for ") + kLpt1BaseAddress +
+                            (ready ? "" : std::string(": ") + std::strerror(errno)));
+    if (ready) {
+        Mark(tally, TraceMark::Claim);
+        const pid_t child = StartDeviceProgram(kLpMember, "renumbered");
+        pollfd closed{watch, POLLIN, 0};
+        inotify_event event{};
+        const bool searched = child > 0 && poll(&closed, 1, kReadyBoundMilliseconds) == 1 &&
+                              read(watch, &event, sizeof event) > 0;
+        tally.Expect(searched, "the program read parport1's base address in its search");
+        if (!searched && child > 0) kill(child, SIGKILL);
+        const bool renumbered = write(fifo, kAtLpt2, sizeof kAtLpt2 - 1) == sizeof kAtLpt2 - 1;
+        ExpectSucceeded(child, "a member of lp, the port renumbered after the search");
+        int unread = -1;
+        tally.Expect(renumbered && ioctl(fifo, FIONREAD, &unread) == 0 && unread == 0,
+                     "the program read parport1's base address again after its claim");
+    }
+    if (watch >= 0) close(watch);
+    if (fifo >= 0) close(fifo);
+    if (bound) umount(kLpt1BaseAddress);
+    unlink(kStandIn);
 }
 
 // The holder runs the program's own start-up; the pipe ends it must not keep are close-on-exec.
@@ -221,8 +300,10 @@ int main() {
     CheckPortOrder();
     CheckPortInstructionsRefused();
     GiveDevicesUdevOwnership();
-    RunDeviceProgram(kLpMember, "member", "a member of lp, the port free");
+    RunDeviceProgram(kLpMember, "member", "a member of lp, the port free, descriptor 2 closed",
+                     true);
     RunDeviceProgram(kOutsider, "outsider", "a user outside lp");
+    RunRenumberedAfterSearch();
     RunWhileHeld("another ppdev client", StartOtherClaimant);
     RunWhileHeld("a first instance of the program", StartFirstInstance);
     Mark(tally, TraceMark::End);
