@@ -16,11 +16,11 @@ constexpr std::string_view kAllowed[] = {
     "DBUS_SESSION_BUS_ADDRESS",          // the session bus, where a screen reader finds the window
     "AT_SPI_BUS_ADDRESS",                // the accessibility bus, where a session gives it directly
     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",  // Qt's own AT-SPI bridge, for readers that do not ask
-    "LANG",
-    "LC_ALL",
-    "LC_CTYPE",  // the character set of typed text and its compose keys
-    "XCURSOR_THEME",
-    "XCURSOR_SIZE",  // the pointer on Wayland, where the window draws it
+    "LANG",                              // the locale, whose character set typed text and
+    "LC_ALL",                            // ... the compose keys follow, named in any of
+    "LC_CTYPE",                          // ... these three
+    "XCURSOR_THEME",                     // the pointer's look and
+    "XCURSOR_SIZE",                      // ... size on Wayland, where the window draws it
 };
 
 bool IsAllowed(std::string_view entry) {

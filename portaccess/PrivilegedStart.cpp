@@ -19,7 +19,7 @@ void StartUpLpt1Access(int, char**, char** environment) {
     if (getauxval(AT_SECURE) != 0) portaccess::KeepOnlyAllowedEnvironment(environment);
 }
 
-[[gnu::used, gnu::section(".preinit_array")]] void (*privilegedStart)(int, char**,
-                                                                      char**) = StartUpLpt1Access;
+using PreinitEntry = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] PreinitEntry privilegedStart = StartUpLpt1Access;
 
 }  // namespace
