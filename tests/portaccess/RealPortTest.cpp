@@ -163,6 +163,10 @@ long I386SystemCall(long number, long b, long c, long d, long si, long di) {
 // Whether this kernel answers i386 system calls at all: where it does not, int 0x80 is a fault.
 bool KernelHasI386SystemCalls() {
     const int result = RunInChild([] {
+        // The fault ends the child silently, not through a sanitizer's handler.
+        struct sigaction plainEnd = {};
+        plainEnd.sa_handler = SIG_DFL;
+        sigaction(SIGSEGV, &plainEnd, nullptr);
         return I386SystemCall(20 /* getpid */, 0, 0, 0, 0, 0) == getpid() ? kPassed : kFailed;
     });
     return result == kPassed;
