@@ -1,24 +1,33 @@
 #include "SessionBus.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-// Where libdbus and GDBus look for the user's bus when no address is given.
+// libdbus reads an empty address as none.
+bool BusAddressIsGiven() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address != nullptr && *address != '\0';
+}
+
+// Where libdbus and GDBus look for the user's bus when no address is given. libdbus takes it
+// only as a socket itself, not a link to one, and only if the user owns it. The program's real
+// and effective uids are one, as GDBus asks of it.
 bool UserBusIsRunning() {
     const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
     if (runtimeDirectory == nullptr || *runtimeDirectory == '\0') return false;
     struct stat bus {};
-    return stat((std::string(runtimeDirectory) + "/bus").c_str(), &bus) == 0 &&
-           S_ISSOCK(bus.st_mode);
+    return lstat((std::string(runtimeDirectory) + "/bus").c_str(), &bus) == 0 &&
+           S_ISSOCK(bus.st_mode) && bus.st_uid == getuid();
 }
 
 }  // namespace
 
 void PreventSessionBusAutolaunch() {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr || UserBusIsRunning()) return;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    if (BusAddressIsGiven() || UserBusIsRunning()) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }

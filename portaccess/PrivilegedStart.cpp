@@ -1,17 +1,25 @@
 // The program's file capability is used here and nowhere else. The dynamic loader runs
 // .preinit_array entries once it has mapped and relocated every library, but before it runs any
-// library's initialiser: so no library's code ever runs privileged, and the process keeps its
-// secure-execution mode and stays non-dumpable, as a separate launcher could not.
+// library's initialiser: so no Qt or libstdc++ code ever runs privileged, and the process keeps
+// its secure-execution mode and stays non-dumpable, as a separate launcher could not.
+#include <sys/auxv.h>
+
+#include "AllowedEnvironment.h"
 #include "StartupPrivileges.h"
 
 namespace {
 
-void StartUpLpt1Access() {
+// The loader hands each entry the environment, before the C library makes it `environ`.
+void StartUpLpt1Access(int, char**, char** environment) {
     // The LPT1 data register, the one port the window's commands use. Which way the program
     // reaches it is not reported: each access says so when it is refused.
     portaccess::StartUpPortAccess(888);
+    // Started by someone who could run the same code without the program, it takes the
+    // environment as given; with the capability, only what the window needs.
+    if (getauxval(AT_SECURE) != 0) portaccess::KeepOnlyAllowedEnvironment(environment);
 }
 
-[[gnu::used, gnu::section(".preinit_array")]] void (*privilegedStart)() = StartUpLpt1Access;
+using PreinitEntry = void (*)(int, char**, char**);
+[[gnu::used, gnu::section(".preinit_array")]] PreinitEntry privilegedStart = StartUpLpt1Access;
 
 }  // namespace

@@ -14,9 +14,10 @@ enum class PortRoute {
 // The program's start-up step, run before any library is initialised and before any thread
 // exists. While the process may still hold a capability it makes nothing but system calls:
 // it opens /dev/null on any closed standard descriptor, asks for `port`, then gives up every
-// privilege for good, aborting if it cannot. Only then, unprivileged and only without a grant,
-// it claims the parallel port whose base address is `port` through its device file. Later
-// accesses to `port` need no privilege; any other port is refused.
+// privilege for good and refuses every later exec, aborting if it cannot. Only then,
+// unprivileged and only without a grant, it claims the parallel port whose base address is
+// `port` through its device file. Later accesses to `port` need no privilege; any other port is
+// refused.
 PortRoute StartUpPortAccess(std::uint16_t port);
 
 }  // namespace portaccess

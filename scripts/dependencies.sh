@@ -12,6 +12,8 @@ packages=(
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
     # Whatever could start a process behind the program: D-Bus autolaunch; strace to see it.
     dbus-x11 strace
+    # The screen reader's side of accessibility: its bus and registry.
+    at-spi2-core
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
     "$@"

@@ -1,10 +1,11 @@
 // Preloaded into the installed program by the package test. Its initialiser runs with the
 // libraries', so it reports the capabilities that any library's initialiser would run with, and
-// those that a program exec'd from there starts with: one line of each on stderr.
+// whether a program can be exec'd from there: one line of each on stderr.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,29 +32,26 @@ std::string CapabilitySets(const std::string& status) {
     return sets;
 }
 
-// What a program exec'd now starts with: cat's own status, as the kernel set it up.
-std::string ExecdProgramsCapabilitySets() {
-    int toParent[2];
-    if (pipe(toParent) != 0) return "no pipe";
+// What becomes of an exec now: "refused: " and the error, or "ran" if the program started.
+std::string ExecOutcome() {
     const pid_t child = fork();
     if (child == 0) {
-        dup2(toParent[1], STDOUT_FILENO);
-        // Without the environment: cat would preload this library too.
+        // Without the environment: a started program would preload this library too.
         char* noEnvironment[] = {nullptr};
-        execle("/bin/cat", "cat", "/proc/self/status", static_cast<char*>(nullptr), noEnvironment);
-        _exit(127);
+        execle("/bin/true", "true", static_cast<char*>(nullptr), noEnvironment);
+        _exit(errno != 0 ? errno : 255);
     }
-    close(toParent[1]);
-    const std::string status = ReadAll(toParent[0]);
-    waitpid(child, nullptr, 0);
-    return CapabilitySets(status);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
+    if (!WIFEXITED(status)) return "ended by a signal";
+    if (WEXITSTATUS(status) == 0) return "ran";
+    return std::string("refused: ") + std::strerror(WEXITSTATUS(status));
 }
 
 [[gnu::constructor]] void ReportCapabilities() {
     const std::string own = CapabilitySets(ReadAll(open("/proc/self/status", O_RDONLY)));
-    const std::string execd = ExecdProgramsCapabilitySets();
-    std::fprintf(stderr, "library initialiser: %s\nexec'd program: %s\n", own.c_str(),
-                 execd.c_str());
+    const std::string exec = ExecOutcome();
+    std::fprintf(stderr, "library initialiser: %s\nexec: %s\n", own.c_str(), exec.c_str());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 # It only starts it, looks at its window and /proc, and kills it.
 #
 # CAPABILITIES_AT_LOAD is a library which, preloaded, reports the capabilities that the
-# libraries' initialisers run with, and that a program exec'd from one gets.
+# libraries' initialisers run with, and whether one can exec a program.
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
 set -euo pipefail
 
@@ -187,7 +187,7 @@ at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
 kill "$pid"
 wait "$pid" || true
 
-# What the libraries' initialisers run with, and what a program exec'd from there gets: a
+# What the libraries' initialisers run with, and that none can exec a program: a
 # library preloaded from the system's own folder, as secure-execution mode requires of it.
 preload=lpt1io-capabilities-at-load.so
 install -m 4755 "$capabilities_at_load" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$preload"
@@ -199,15 +199,15 @@ for user in "$member" root; do
     pid=$!
     pids+=("$pid")
     for _ in $(seq 100); do
-        grep -q "^exec'd program: " "$log" && break
+        grep -q "^exec: " "$log" && break
         sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
-    for line in "library initialiser" "exec'd program"; do
-        grep -qx "$line: $no_capability " "$log" ||
-            fail "run as $user, the $line held capabilities: $(cat "$log")"
-    done
+    grep -qx "library initialiser: $no_capability " "$log" ||
+        fail "run as $user, the library initialiser held capabilities: $(cat "$log")"
+    grep -qx "exec: refused: Operation not permitted" "$log" ||
+        fail "run as $user, a library could start a program: $(cat "$log")"
 done
 
 # Anyone else: the system refuses to run it at all.

@@ -1,19 +1,28 @@
 // The real port access on this machine, always in a child process that cannot reach the
 // hardware: a port instruction must never run here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <new>
+#include <ostream>
+#include <string>
+#include <thread>
 
 #include "Exception.h"
 #include "NoPortAccess.h"
@@ -62,19 +71,14 @@ TEST(RealPort, RefusedWriteAndReadRaisePrivilegedInstructionAndTheProcessLives) 
     EXPECT_EQ(result, kPassed);
 }
 
-// Whether a program this process execs starts without any capability: root's exec gives
-// every capability back unless no_new_privs forbids it.
-bool ExecdChildHoldsNoCapability() {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/usr/bin/awk", "awk",
-              "/^Cap(Inh|Prm|Eff|Amb):/ && $2 != \"0000000000000000\" { held = 1 } "
-              "END { exit held }",
-              "/proc/self/status", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Whether no later exec can give a capability back, not even to root.
+bool NoNewPrivilegesForGood() { return prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1; }
+
+// Whether no program starts from this process: the exec fails with EPERM. Were it started,
+// the program would end the child with status 1, a failed check.
+bool ExecIsRefused() {
+    execl("/bin/false", "false", static_cast<char*>(nullptr));
+    return errno == EPERM;
 }
 
 TEST(RealPort, StartUpDropsEveryPrivilegeForGoodWhenTheGrantSucceedsOrFails) {
@@ -90,7 +94,7 @@ TEST(RealPort, StartUpDropsEveryPrivilegeForGoodWhenTheGrantSucceedsOrFails) {
             portaccess::StartUpPortAccess(kLpt1Data);
             // Any other port is now refused at the grant itself, before any instruction.
             return HoldsNoCapability() && !portaccess::RequestPortAccess(kLpt1Data + 1) &&
-                           ExecdChildHoldsNoCapability()
+                           NoNewPrivilegesForGood() && ExecIsRefused()
                        ? kPassed
                        : kFailed;
         });
@@ -111,11 +115,11 @@ bool RefuseSystemCall(long number) {
            syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
 }
 
-TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDropped) {
+TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDroppedOrExecRefused) {
     const struct {
         const char* name;
         long refused;
-    } cases[] = {{"capset", SYS_capset}, {"prctl", SYS_prctl}};
+    } cases[] = {{"capset", SYS_capset}, {"prctl", SYS_prctl}, {"seccomp", SYS_seccomp}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const long refused = c.refused;
@@ -125,6 +129,172 @@ TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDropped) {
             return kFailed;  // carried on privileged
         });
         EXPECT_EQ(result, 128 + SIGABRT);
+    }
+}
+
+// The arguments of an exec where every ABI can read them: below 4 GiB, as i386's and x32's
+// pointers are 32 bits wide. The program, were it started, would end the child with status 1.
+struct LowExecArguments {
+    char path[16] = "/bin/false";
+    std::uint32_t argv[2] = {};
+    std::uint32_t envp[1] = {};
+};
+
+LowExecArguments* MapLowExecArguments() {
+    void* page = mmap(nullptr, sizeof(LowExecArguments), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (page == MAP_FAILED) return nullptr;
+    auto* arguments = new (page) LowExecArguments;
+    arguments->argv[0] =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(arguments->path));
+    return arguments;
+}
+
+// An i386 system call through int 0x80, which a 64-bit process can make too; its result.
+long I386SystemCall(long number, long b, long c, long d, long si, long di) {
+    long result = 0;
+    asm volatile("int $0x80"
+                 : "=a"(result)
+                 : "a"(number), "b"(b), "c"(c), "d"(d), "S"(si), "D"(di)
+                 : "memory", "r8", "r9", "r10", "r11");
+    return static_cast<int>(result);
+}
+
+// Whether this kernel answers i386 system calls at all: where it does not, int 0x80 is a fault.
+bool KernelHasI386SystemCalls() {
+    const int result = RunInChild([] {
+        // The fault ends the child silently, not through a sanitizer's handler.
+        struct sigaction plainEnd = {};
+        plainEnd.sa_handler = SIG_DFL;
+        sigaction(SIGSEGV, &plainEnd, nullptr);
+        return I386SystemCall(20 /* getpid */, 0, 0, 0, 0, 0) == getpid() ? kPassed : kFailed;
+    });
+    return result == kPassed;
+}
+
+constexpr long kX32Bit = 0x40000000;
+
+enum class ExecCall { Execve, Execveat, X32Execve, X32Execveat, I386Execve, I386Execveat };
+
+// -errno of the exec, or what the started program's status makes of the child.
+long TryExec(ExecCall call, const LowExecArguments& low) {
+    const auto path = reinterpret_cast<std::uintptr_t>(low.path);
+    const auto argv = reinterpret_cast<std::uintptr_t>(low.argv);
+    const auto envp = reinterpret_cast<std::uintptr_t>(low.envp);
+    char* const arguments[] = {const_cast<char*>(low.path), nullptr};
+    char* const environment[] = {nullptr};
+    const auto resultOf = [](long result) { return result == -1 ? -errno : result; };
+    switch (call) {
+        case ExecCall::Execve:
+            return resultOf(execve(low.path, arguments, environment));
+        case ExecCall::Execveat:
+            return resultOf(syscall(SYS_execveat, AT_FDCWD, low.path, arguments, environment, 0));
+        case ExecCall::X32Execve:
+            return resultOf(syscall(kX32Bit | 520, path, argv, envp));
+        case ExecCall::X32Execveat:
+            return resultOf(syscall(kX32Bit | 545, AT_FDCWD, path, argv, envp, 0));
+        case ExecCall::I386Execve:
+            return I386SystemCall(11, static_cast<long>(path), static_cast<long>(argv),
+                                  static_cast<long>(envp), 0, 0);
+        case ExecCall::I386Execveat:
+            return I386SystemCall(358, AT_FDCWD, static_cast<long>(path), static_cast<long>(argv),
+                                  static_cast<long>(envp), 0);
+    }
+    return 0;
+}
+
+struct ExecCase {
+    const char* name;
+    ExecCall call;
+    bool i386 = false;
+};
+
+void PrintTo(const ExecCase& c, std::ostream* out) { *out << c.name; }
+
+class StartUpRefusesExec : public testing::TestWithParam<ExecCase> {};
+
+// After the start-up step no program starts, through any ABI, from the process, from a thread
+// of it or from a child it forks; and threads still start.
+TEST_P(StartUpRefusesExec, WithEpermFromTheProcessAThreadAndAForkedChild) {
+    const ExecCase& c = GetParam();
+    if (c.i386 && !KernelHasI386SystemCalls()) GTEST_SKIP() << "this kernel has no i386 calls";
+    const ExecCall call = c.call;
+    const int result = RunInChild([call] {
+        const LowExecArguments* low = MapLowExecArguments();
+        if (low == nullptr) return kFailed;
+        if (!LoseAllPortAccess()) return kStillPrivileged;
+        portaccess::StartUpPortAccess(kLpt1Data);
+        if (TryExec(call, *low) != -EPERM) return kFailed;
+        long fromThread = 0;
+        std::thread([&] { fromThread = TryExec(call, *low); }).join();
+        if (fromThread != -EPERM) return kFailed;
+        const pid_t child = fork();
+        if (child == 0) _exit(TryExec(call, *low) == -EPERM ? kPassed : kFailed);
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                       WEXITSTATUS(status) == kPassed
+                   ? kPassed
+                   : kFailed;
+    });
+    EXPECT_EQ(result, kPassed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, StartUpRefusesExec,
+                         testing::Values(ExecCase{"Execve", ExecCall::Execve},
+                                         ExecCase{"Execveat", ExecCall::Execveat},
+                                         ExecCase{"X32Execve", ExecCall::X32Execve},
+                                         ExecCase{"X32Execveat", ExecCall::X32Execveat},
+                                         ExecCase{"I386Execve", ExecCall::I386Execve, true},
+                                         ExecCase{"I386Execveat", ExecCall::I386Execveat, true}),
+                         [](const testing::TestParamInfo<ExecCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Whether another process of the same user, without any capability, is kept out of the process
+// that ran the start-up step: true when the kernel refuses it with EPERM.
+bool AttachRefused(pid_t target, int) {
+    return ptrace(PTRACE_ATTACH, target, nullptr, nullptr) == -1 && errno == EPERM;
+}
+
+bool DescriptorTakingRefused(pid_t target, int descriptor) {
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, target, 0));
+    if (process < 0) return false;
+    const bool refused = syscall(SYS_pidfd_getfd, process, descriptor, 0) == -1 && errno == EPERM;
+    close(process);
+    return refused;
+}
+
+// Started without the capability, as on the device route, the process would be dumpable: the
+// start-up step must make it not, on every route.
+TEST(RealPort, StartUpKeepsOtherProcessesOfTheUserOut) {
+    const struct {
+        const char* name;
+        bool (*refused)(pid_t target, int descriptor);
+    } cases[] = {{"ptrace", AttachRefused}, {"pidfd_getfd", DescriptorTakingRefused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refused = c.refused;
+        // The child plays the other process: same uid, no capability, and the target's parent,
+        // which even Yama's ptrace scope 1 lets through.
+        const int result = RunInChild([refused] {
+            if (!LoseAllPortAccess()) return kStillPrivileged;
+            int ready[2];
+            if (pipe(ready) != 0) return kFailed;
+            const pid_t target = fork();
+            if (target == 0) {
+                prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);  // as an exec without the capability leaves it
+                portaccess::StartUpPortAccess(kLpt1Data);
+                if (write(ready[1], "R", 1) != 1) _exit(kFailed);
+                pause();
+                _exit(kFailed);
+            }
+            char started = 0;
+            const bool kept = read(ready[0], &started, 1) == 1 && refused(target, ready[1]);
+            kill(target, SIGKILL);
+            waitpid(target, nullptr, 0);
+            return kept ? kPassed : kFailed;
+        });
+        EXPECT_EQ(result, kPassed);
     }
 }
 

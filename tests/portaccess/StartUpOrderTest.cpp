@@ -1,7 +1,8 @@
 // The order of the start-up step's system calls, seen from a seccomp supervisor: the port grant,
-// then the drop of every privilege, and only after it, unprivileged, the search for the port's
-// device file. The supervisor answers the grant itself and refuses every open and ioctl, so the
-// child neither gains a port nor reaches a device: nothing here touches hardware.
+// then the drop of every privilege, the process made non-dumpable and every exec refused, and
+// only after that, unprivileged, the search for the port's device file. The supervisor answers the
+// grant itself and refuses every open and ioctl, so the child neither gains a port nor reaches a
+// device: nothing here touches hardware.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -37,7 +38,10 @@ std::string CallName(const seccomp_data& call) {
         case SYS_prctl:
             return call.args[0] == PR_CAP_AMBIENT        ? "prctl(PR_CAP_AMBIENT)"
                    : call.args[0] == PR_SET_NO_NEW_PRIVS ? "prctl(PR_SET_NO_NEW_PRIVS)"
+                   : call.args[0] == PR_SET_DUMPABLE     ? "prctl(PR_SET_DUMPABLE)"
                                                          : "prctl";
+        case SYS_seccomp:
+            return "seccomp";
         case SYS_openat:
             return "openat";
         case SYS_ioctl:
@@ -50,9 +54,10 @@ std::string CallName(const seccomp_data& call) {
 int WatchStartUpCalls() {
     sock_filter watch[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 5, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_capset, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 6, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_capset, 5, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 3, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 2, 0),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
@@ -107,7 +112,7 @@ struct StartUpSeen {
 };
 
 // Runs the start-up step in a child under a supervisor that answers ioperm with `iopermError`
-// (0: granted), lets capset and prctl run, and refuses every open and ioctl.
+// (0: granted), lets capset, prctl and seccomp run, and refuses every open and ioctl.
 StartUpSeen SuperviseStartUp(int iopermError) {
     StartUpSeen seen;
     int channel[2];
@@ -153,8 +158,12 @@ std::string Listed(const std::vector<std::string>& calls) {
 }
 
 TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
-    const std::vector<std::string> grantThenDrop = {"ioperm", "capset", "prctl(PR_CAP_AMBIENT)",
-                                                    "prctl(PR_SET_NO_NEW_PRIVS)"};
+    const std::vector<std::string> grantThenDrop = {"ioperm",
+                                                    "capset",
+                                                    "prctl(PR_CAP_AMBIENT)",
+                                                    "prctl(PR_SET_NO_NEW_PRIVS)",
+                                                    "prctl(PR_SET_DUMPABLE)",
+                                                    "seccomp"};
     const struct {
         const char* name;
         int iopermError;
@@ -165,7 +174,8 @@ TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
         // The supervisor refuses the device list, as a machine without a parallel port would.
         {"refused: the device list is looked up unprivileged",
          EPERM,
-         {"ioperm", "capset", "prctl(PR_CAP_AMBIENT)", "prctl(PR_SET_NO_NEW_PRIVS)", "openat"},
+         {"ioperm", "capset", "prctl(PR_CAP_AMBIENT)", "prctl(PR_SET_NO_NEW_PRIVS)",
+          "prctl(PR_SET_DUMPABLE)", "seccomp", "openat"},
          portaccess::PortRoute::None},
     };
     for (const auto& c : cases) {

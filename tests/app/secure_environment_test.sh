@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Started with a file capability, in secure-execution mode as the installed program is, the
+# program loads no code that its environment chooses, and its window still comes up and is
+# still seen by a screen reader. A Qt generic plugin named by QT_PLUGIN_PATH and
+# QT_QPA_GENERIC_PLUGINS says on stderr when it is loaded: it must be in a plain copy of the
+# program, and not in a copy with a harmless file capability (cap_net_bind_service, never
+# CAP_SYS_RAWIO). Both run as the user nobody, with a session bus of its own.
+# Usage: with_display.sh bare-x|weston secure_environment_test.sh PROGRAM LOAD_RECORDER_PLUGIN
+set -euo pipefail
+
+readonly skipped=77  # what ctest counts as skipped
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: giving a copy of the program a file capability needs root"
+    exit "$skipped"
+fi
+
+program=$1
+plugin=$2
+recorded='load recorder: loaded'
+title='LPT1 I/O Example'
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --bounding-set=-sys_rawio
+    --inh-caps=-all --)
+
+# Everything nobody needs, in a folder of its own: the copies, the plugin, a home.
+chmod 0755 "$work"
+install -d -o nobody -m 0700 "$work/home"
+install -D -m 0644 "$plugin" "$work/plugins/generic/$(basename "$plugin")"
+install -m 0755 "$program" "$work/plain"
+install -m 0755 "$program" "$work/capability"
+setcap cap_net_bind_service=ep "$work/capability"
+
+# Only what a session would give: the display server's own variables, no QT_QPA_PLATFORM. The
+# compositor's socket is in root's runtime folder, which nobody may only pass through.
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    chmod 0711 "$XDG_RUNTIME_DIR"
+    chmod 0666 "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+    session=(WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY")
+else
+    session=(DISPLAY="${DISPLAY:?run this through with_display.sh}")
+fi
+bus=unix:path=$work/home/bus
+"${as_nobody[@]}" env -i HOME="$work/home" dbus-daemon --session --address="$bus" --nofork \
+    --nopidfile --nosyslog 2>"$work/bus.log" &
+pids+=("$!")
+for _ in $(seq 50); do [ -S "$work/home/bus" ] && break; sleep 0.1; done
+[ -S "$work/home/bus" ] || fail "the session bus did not start: $(cat "$work/bus.log")"
+session+=(DBUS_SESSION_BUS_ADDRESS="$bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home")
+as_user() { "${as_nobody[@]}" env -i "${session[@]}" "$@"; }
+
+# On X, its window is mapped; on Wayland, Qt has connected through its Wayland platform, which
+# it chose by itself: without it, with no X server, it would have ended.
+window_is_up() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        grep -q 'libqwayland' "/proc/$1/maps"
+    else
+        xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" >/dev/null
+    fi
+}
+
+# Whether the accessibility registry, which a screen reader asks, lists an application named
+# lpt1io.
+screen_reader_sees_it() {
+    local a11y name
+    a11y=$(as_user dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ') || return 1
+    for name in $(as_user dbus-send --bus="$a11y" --print-reply --dest=org.a11y.atspi.Registry \
+        /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren |
+        grep -oE '":[0-9.]+"' | tr -d '"'); do
+        as_user dbus-send --bus="$a11y" --print-reply --dest="$name" \
+            /org/a11y/atspi/accessible/root org.freedesktop.DBus.Properties.Get \
+            string:org.a11y.atspi.Accessible string:Name | grep -q '"lpt1io"' && return 0
+    done
+    return 1
+}
+
+# AT_SECURE (23) from the process's auxiliary vector: 1 in secure-execution mode.
+at_secure() {
+    od -An -v -t u8 "/proc/$1/auxv" | tr -s ' ' '\n' | grep -v '^$' | paste - - |
+        awk '$1 == 23 { print $2 }'
+}
+
+# Starts a copy with the plugin named, checks its mode, its window and its screen reader, and
+# leaves its PID in started_pid.
+start_copy() {
+    local copy=$1 expected_at_secure=$2
+    # setpriv and env both exec, so the program keeps the PID that the shell reports.
+    "${as_nobody[@]}" env -i "${session[@]}" QT_PLUGIN_PATH="$work/plugins" \
+        QT_QPA_GENERIC_PLUGINS=loadrecorder "$work/$copy" 2>"$work/$copy.log" &
+    started_pid=$!
+    pids+=("$started_pid")
+    local up=false seen=false
+    for _ in $(seq 100); do
+        kill -0 "$started_pid" 2>/dev/null || fail "the $copy copy ended: $(cat "$work/$copy.log")"
+        window_is_up "$started_pid" && up=true && break
+        sleep 0.1
+    done
+    $up || fail "the $copy copy opened no window: $(cat "$work/$copy.log")"
+    [ "$(at_secure "$started_pid")" = "$expected_at_secure" ] ||
+        fail "the $copy copy ran with AT_SECURE=$(at_secure "$started_pid")"
+    for _ in $(seq 20); do
+        screen_reader_sees_it && seen=true && break
+        sleep 0.5
+    done
+    $seen || fail "a screen reader does not see the $copy copy: $(cat "$work/$copy.log")"
+}
+
+start_copy plain 0
+grep -qx "$recorded" "$work/plain.log" ||
+    fail "the plugin was not loaded even into the plain copy: $(cat "$work/plain.log")"
+kill "$started_pid"
+wait "$started_pid" || true
+
+start_copy capability 1
+kill -0 "$started_pid" || fail "the capability copy ended: $(cat "$work/capability.log")"
+! grep -q "$recorded" "$work/capability.log" ||
+    fail "in secure-execution mode the program loaded the environment's plugin"
+echo "secure environment: the plugin ran in the plain copy only; both opened their window" \
+    "and were seen by a screen reader"
