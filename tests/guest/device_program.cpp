@@ -8,6 +8,8 @@
 // run with descriptor 2 closed.
 //
 // Usage: lpt_guest_device_program member|outsider|busy|holder|renumbered EXEC_STEADY_CLOCK_NS
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -18,8 +20,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -78,15 +80,15 @@ void CheckNoRoute() {
     tally.Expect(!portaccess::PortDeviceReaches(kLpt1Data), "start-up holds no device for 888");
 }
 
-// The bytes this process has passed to write(2) so far, as the kernel counts them, or -1.
-long long BytesWritten() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    long long count = -1;
-    while (io >> name >> count) {
-        if (name == "wchar:") return count;
-    }
-    return -1;
+// The bytes this process has passed to write(2) so far, as the kernel counts them in `io`, its
+// /proc/self/io, or -1.
+long long BytesWritten(int io) {
+    char text[512];
+    const ssize_t length = pread(io, text, sizeof text - 1, 0);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    const char* count = std::strstr(text, "wchar: ");
+    return count != nullptr ? std::atoll(count + std::strlen("wchar: ")) : -1;
 }
 
 // Started with descriptor 2 closed: the start-up has put /dev/null there before it opened the
@@ -97,12 +99,18 @@ void CheckWarningMissesThePort() {
         fstat(STDERR_FILENO, &node) == 0 && S_ISCHR(node.st_mode) && node.st_rdev == makedev(1, 3),
         "descriptor 2, closed at exec, is /dev/null");
     constexpr char kWarning[] = "lpt1io guest: a warning to standard error";
+    // The start-up made the process non-dumpable, which gives its /proc files to root: the
+    // counter is opened while it is dumpable for a moment, and read through that descriptor.
+    prctl(PR_SET_DUMPABLE, 1);
+    const int io = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    prctl(PR_SET_DUMPABLE, 0);
     long long before = -1, after = -1;
     guest::Marked(tally, guest::TraceMark::NoAccess, [&] {
-        before = BytesWritten();
+        before = BytesWritten(io);
         qWarning("%s", kWarning);
-        after = BytesWritten();
+        after = BytesWritten(io);
     });
+    close(io);
     const long long written = before < 0 ? -1 : after - before;
     tally.Expect(written >= static_cast<long long>(std::strlen(kWarning)),
                  "Qt wrote its warning to standard error: " + std::to_string(written) + " bytes");
