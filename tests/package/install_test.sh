@@ -230,17 +230,28 @@ if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
 fi
 
 # An administrator's own override stays as it is, through installation and removal. The
-# capability goes only to a binary that others cannot run.
-for override in "root root 755" "root lp 750"; do
+# capability goes only to a binary owned by root that neither its group nor others may write,
+# with no set-id bit, that others cannot run; for any other, postinst says why it has none.
+overrides=(
+    "root lp 750:"
+    "root lp 754:"
+    "root root 755:every user may run $program"
+    "root lp 751:every user may run $program"
+    "root lp 770:users other than root may change $program"
+    "nobody lp 750:users other than root may change $program"
+    "root lp 2750:$program has a set-id bit"
+)
+for row in "${overrides[@]}"; do
+    IFS=: read -r override refusal <<<"$row"
     read -r owner group mode <<<"$override"
     dpkg-statoverride --add "$owner" "$group" "$mode" "$program"
     dpkg --install "$deb" >/dev/null 2>"$work/install.log"
     [ "$(stat -c '%U %G %a' "$program")" = "$override" ] ||
         fail "with the override $override, $program is $(stat -c '%U %G %a' "$program")"
     capability=$(getcap "$program")
-    if [ "$mode" = 755 ]; then
-        [ -z "$capability" ] || fail "with the override $override, every user gets $capability"
-        grep -q "every user may run $program" "$work/install.log" ||
+    if [ -n "$refusal" ]; then
+        [ -z "$capability" ] || fail "with the override $override, $program has $capability"
+        grep -qF "$refusal" "$work/install.log" ||
             fail "no warning for the override $override: $(cat "$work/install.log")"
     else
         [ "$capability" = "$program cap_sys_rawio=ep" ] ||
@@ -251,5 +262,64 @@ for override in "root root 755" "root lp 750"; do
         fail "removal took the administrator's override $override"
     dpkg-statoverride --remove "$program"
 done
+
+# An override that the administrator sets after installing is theirs too. A change of mode alone
+# keeps the capability, and postinst takes it where the new mode refuses it. It runs here as dpkg
+# runs it for a package left half-configured, with no prerm before it: dpkg-reconfigure runs
+# prerm first, which takes the capability itself.
+dpkg --install "$deb" >/dev/null
+dpkg-statoverride --remove "$program"
+dpkg-statoverride --add root lp 751 "$program"
+chmod 751 "$program"
+[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    fail "installed, $program has capabilities '$(getcap "$program")'"
+"/var/lib/dpkg/info/$package.postinst" configure "$(dpkg-deb --field "$deb" Version)" \
+    >/dev/null 2>"$work/configure.log"
+[ -z "$(getcap "$program")" ] ||
+    fail "configured with the override root lp 751, $program kept $(getcap "$program")"
+grep -qF "every user may run $program" "$work/configure.log" ||
+    fail "no warning for the override root lp 751: $(cat "$work/configure.log")"
+dpkg --remove "$package" >/dev/null
+[ "$(dpkg-statoverride --list "$program")" = "root lp 751 $program" ] ||
+    fail "removal took the override that the administrator set after installing"
+[ ! -e /var/lib/lpt1io ] || fail "/var/lib/lpt1io is left after removal"
+dpkg-statoverride --remove "$program"
+
+# Reinstalled, as in an upgrade, and removed: the file that dpkg unlinks has lost its capability
+# first, so a hard link to it keeps none, and the new file has it.
+hard_link=/usr/bin/lpt1io-hard-link
+unlinked_keeps_no_capability() {
+    [ -z "$(getcap "$hard_link")" ] ||
+        fail "$1, a hard link to the old $program kept $(getcap "$hard_link")"
+    rm "$hard_link"
+}
+dpkg --install "$deb" >/dev/null
+ln "$program" "$hard_link"
+dpkg --install "$deb" >/dev/null
+unlinked_keeps_no_capability "reinstalled"
+[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
+    fail "reinstalled, $program is $(stat -c '%U:%G %a' "$program")"
+[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    fail "reinstalled, $program has capabilities '$(getcap "$program")'"
+# An upgrade that fails after prerm, in the new version's preinst: the installed version's
+# postinst gives the capability back.
+failing=$work/failing-upgrade
+dpkg-deb --raw-extract "$deb" "$failing"
+sed -i 's/^Version: .*/&+1/' "$failing/DEBIAN/control"
+printf '#!/bin/sh\nexit 1\n' >"$failing/DEBIAN/preinst"
+chmod 755 "$failing/DEBIAN/preinst"
+dpkg-deb --build -Znone "$failing" "$failing.deb" >/dev/null
+! dpkg --install "$failing.deb" >/dev/null 2>&1 || fail "the upgrade meant to fail did not"
+[ "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")" = \
+    "$(dpkg-deb --field "$deb" Version) installed" ] || fail "the failed upgrade left $package" \
+    "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")"
+[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    fail "after a failed upgrade, $program has capabilities '$(getcap "$program")'"
+ln "$program" "$hard_link"
+dpkg --remove "$package" >/dev/null
+unlinked_keeps_no_capability "removed"
+[ -z "$(dpkg-statoverride --list "$program")" ] || fail "the owner and mode override is left"
 echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
-    "no capability in any library's initialiser; administrators' overrides kept"
+    "no capability in any library's initialiser; administrators' overrides kept, the capability" \
+    "only where no one but root may change the binary and only root and lp may run it; none" \
+    "left on a file that dpkg unlinked; reinstalled; a failed upgrade undone"

@@ -99,6 +99,9 @@ TEST(StrToInt, RejectsEverythingElseWithTheTextQuotedAsTyped) {
         u"2147483648",
         u"2147483650",
         u"9999999999",
+        // 2^32 and one beyond it: with the overflow guard set too high they wrap to 0 and -1.
+        u"4294967296",
+        u"-4294967297",
         u"-2147483649",
         u"-2147483650",
         u"$100000000",
