@@ -3,9 +3,8 @@
 # entry as a member of lp and as a user outside lp, then removes the package and checks that
 # nothing of it is left.
 #
-# All of that happens in a throw-away root: a private mount namespace in which /usr, /etc and /var
-# are overlays whose changes go to a scratch folder. The machine's own system is untouched, which
-# the test checks at the end, and two runs at once do not meet.
+# All of that happens in a throw-away root (tests/support/throwaway_root.sh), so the machine's own
+# system is untouched, which the test checks at the end.
 #
 # The installed program really obtains port 888 on this machine, and no port instruction may
 # ever run here: this test never clicks, types into or otherwise sends input to its window.
@@ -16,37 +15,9 @@
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
 set -euo pipefail
 
-readonly overlaid=(/usr /etc /var)
-readonly skipped=77  # what ctest counts as skipped
-
-# What the test must leave as it found it.
-system_state() {
-    dpkg-query --show --showformat='${Package} ${db:Status-Status}\n' 2>/dev/null | sha256sum
-    cat /etc/passwd /etc/group /etc/shadow /var/lib/dpkg/statoverride 2>/dev/null | sha256sum
-    ls -l /usr/bin/lpt1io 2>&1 || true
-}
-
-if [ -z "${LPT1IO_THROWAWAY_ROOT:-}" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "SKIPPED: installing into a throw-away root needs root"
-        exit "$skipped"
-    fi
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    before=$(system_state)
-    status=0
-    LPT1IO_THROWAWAY_ROOT=$scratch unshare --mount --propagation private -- "$0" "$@" || status=$?
-    if [ "$(system_state)" != "$before" ]; then
-        echo "FAIL: the test changed this machine's own system" >&2
-        exit 1
-    fi
-    exit "$status"
-fi
-for dir in "${overlaid[@]}"; do
-    changes=$LPT1IO_THROWAWAY_ROOT$dir
-    mkdir -p "$changes/upper" "$changes/work"
-    mount -t overlay overlay -o "lowerdir=$dir,upperdir=$changes/upper,workdir=$changes/work" "$dir"
-done
+# shellcheck source=tests/support/throwaway_root.sh
+source "$(dirname "$0")/../support/throwaway_root.sh"
+enter_throwaway_root "$@"
 
 deb=$1
 app_id=$2
