@@ -1,35 +1,20 @@
-# Reads the newest entry of debian/changelog: LPT1IO_RELEASE_VERSION, and LPT1IO_RELEASE_DATE
-# (YYYY-MM-DD, in the entry's own time zone). A version CMake cannot take fails here.
+# Reads the newest entry of debian/changelog, as dpkg reads it: LPT1IO_RELEASE_VERSION, and
+# LPT1IO_RELEASE_DATE, the entry's date in UTC (YYYY-MM-DD). A version that CMake's project()
+# cannot take fails here.
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
-file(STRINGS ${changelog} heading LIMIT_COUNT 1)
-if(NOT heading MATCHES "^lpt1io \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
-    message(FATAL_ERROR "debian/changelog's first line gives no version x.y.z: ${heading}")
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+find_program(DATE date REQUIRED)
+foreach(field IN ITEMS Version Timestamp)
+    execute_process(COMMAND ${DPKG_PARSECHANGELOG} --file ${changelog} --show-field ${field}
+                    OUTPUT_VARIABLE changelog_${field} OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT changelog_Version MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "debian/changelog's version is not x.y.z: ${changelog_Version}")
 endif()
-set(LPT1IO_RELEASE_VERSION ${CMAKE_MATCH_1})
-
-file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-    message(FATAL_ERROR "debian/changelog's first entry has no date: ${trailer}")
-endif()
-set(day ${CMAKE_MATCH_1})
-set(year ${CMAKE_MATCH_3})
-list(FIND months ${CMAKE_MATCH_2} month)
-if(month EQUAL -1)
-    message(FATAL_ERROR "debian/changelog's first entry has no month: ${trailer}")
-endif()
-math(EXPR month "${month} + 1")
-string(LENGTH ${day} day_digits)
-string(LENGTH ${month} month_digits)
-if(day_digits EQUAL 1)
-    set(day 0${day})
-endif()
-if(month_digits EQUAL 1)
-    set(month 0${month})
-endif()
-set(LPT1IO_RELEASE_DATE ${year}-${month}-${day})
+set(LPT1IO_RELEASE_VERSION ${changelog_Version})
+execute_process(COMMAND ${DATE} --utc --date=@${changelog_Timestamp} +%F
+                OUTPUT_VARIABLE LPT1IO_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 unset(changelog)
-unset(heading)
-unset(trailer)
-unset(months)

@@ -13,7 +13,7 @@ packages=(
     # Whatever could start a process behind the program: D-Bus autolaunch; strace to see it.
     dbus-x11 strace
     # The Debian package: building it, checking it, installing it and its capability.
-    dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
     "$@"
 )
 
