@@ -14,6 +14,8 @@ packages=(
     dbus-x11 strace
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.
+    mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
     "$@"
 )
 

@@ -2,8 +2,8 @@
 # Builds the package as Debian's build daemons do: the source package from the checkout's
 # tracked files (changes not yet committed included), then its binary packages with sbuild in a
 # clean bookworm chroot that holds only build-essential and what debian/control declares.
-# Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes and sbuild's log
-# (sbuild.log) in OUTPUT_DIR, emptied first.
+# Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes of the source
+# and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR, emptied first.
 #
 # The chroot is a tarball made by mmdebstrap, cached in ~/.cache/lpt1io-chroot and made again
 # only when debian/control's source stanza or the recipe below changes. It also holds the build
@@ -49,8 +49,12 @@ source_copy=$work/source/lpt1io
 mkdir -p "$source_copy"
 (cd "$checkout" && git ls-files -z | tar --null --files-from=- --ignore-failed-read --create --file=-) |
     tar --extract --file=- --directory="$source_copy"
+# The source package and its upload's .changes, as dpkg-buildpackage --build=source makes them;
+# sbuild's .changes holds only the binaries.
 (cd "$work/source" && dpkg-source --build lpt1io >/dev/null) || fail "dpkg-source cannot build the source package"
 dsc=$(find "$work/source" -maxdepth 1 -name 'lpt1io_*.dsc')
+(cd "$source_copy" && dpkg-genchanges --build=source -O"${dsc%.dsc}_source.changes" 2>/dev/null) ||
+    fail "dpkg-genchanges cannot describe the source upload"
 
 # The recipe of the chroot; a change to it, or to the build dependencies, makes a new one.
 # Hooks run with the chroot's folder as $1: the downloads of the build dependencies and of the
@@ -98,7 +102,7 @@ usermod --add-subuids 100000-165535 --add-subgids 100000-165535 "$builder"
 # The cache is root's: the builder reads the tarball through a read-only bind mount.
 builds=$work/builds
 mkdir "$builds"
-cp "$dsc" "${dsc%.dsc}".tar.* "$builds/"
+cp "$dsc" "${dsc%.dsc}".tar.* "${dsc%.dsc}_source.changes" "$builds/"
 touch "$builds/chroot.tar"
 chown -R "$builder:" "$builds"
 mount --bind -o ro "$chroot_tarball" "$builds/chroot.tar"
