@@ -38,6 +38,14 @@ for user in "$first_user" "$second_user"; do
 done
 echo "$first_user ALL=(ALL:ALL) NOPASSWD: ALL" >/etc/sudoers.d/lpt1io-reprotest
 chmod 440 /etc/sudoers.d/lpt1io-reprotest
+# reprotest calls "sudo -h localhost ...", which this sudo refuses ("a remote host may only be
+# specified when listing privileges"); reprotest finds this one first on its PATH.
+cat >/usr/local/bin/sudo <<'END'
+#!/bin/sh
+if [ "$1" = -h ] && [ "$2" = localhost ]; then shift 2; fi
+exec /usr/bin/sudo "$@"
+END
+chmod 755 /usr/local/bin/sudo
 
 source_root=$work/source
 mkdir "$source_root"
@@ -57,7 +65,7 @@ variations=(
 )
 status=0
 (cd "$work" && setpriv --reuid="$first_user" --regid="$first_user" --init-groups -- \
-    env -i HOME="$work" PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    env -i HOME="$work" PATH=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     reprotest --verbose --min-cpus=2 --store-dir="$work/results" \
     --variations="$(IFS=,; echo "${variations[*]}")" \
     --source-root="$source_root" "sh ./$(basename "$build_script")" '*.deb' -- null) \

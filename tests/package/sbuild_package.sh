@@ -53,7 +53,7 @@ mkdir -p "$source_copy"
 # sbuild's .changes holds only the binaries.
 (cd "$work/source" && dpkg-source --build lpt1io >/dev/null) || fail "dpkg-source cannot build the source package"
 dsc=$(find "$work/source" -maxdepth 1 -name 'lpt1io_*.dsc')
-(cd "$source_copy" && dpkg-genchanges --build=source -O"${dsc%.dsc}_source.changes" 2>/dev/null) ||
+(cd "$source_copy" && dpkg-genchanges --build=source -O"${dsc%.dsc}_source.changes" >/dev/null) ||
     fail "dpkg-genchanges cannot describe the source upload"
 
 # The recipe of the chroot; a change to it, or to the build dependencies, makes a new one.
