@@ -15,7 +15,9 @@ packages=(
     # The screen reader's side of accessibility: its bus and registry.
     at-spi2-core
     # The Debian package: building it, checking it, installing it and its capability.
-    dpkg-dev file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.
+    mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
     "$@"
 )
 

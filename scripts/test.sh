@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/build.sh
 scripts/fuzz.sh
 scripts/sanitizers.sh
-ctest --test-dir build --output-on-failure --timeout 600
+ctest --test-dir build --output-on-failure --timeout 600 --output-junit test-results.xml

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Installs the package with dpkg, checks what it put in place, starts the program from its menu
-# entry as a member of lp and as a user outside lp, then removes the package and checks that
-# nothing of it is left.
+# Installs the package with dpkg, checks what it put in place (installed_state.sh), starts the
+# program from its menu entry as a member of lp and as a user outside lp (installed_runs.sh),
+# then removes the package and checks that nothing of it is left.
 #
-# All of that happens in a throw-away root: a private mount namespace in which /usr, /etc and /var
-# are overlays whose changes go to a scratch folder. The machine's own system is untouched, which
-# the test checks at the end, and two runs at once do not meet.
+# All of that happens in a throw-away root (tests/support/throwaway_root.sh), so the machine's own
+# system is untouched, which the test checks at the end.
 #
 # The installed program really obtains port 888 on this machine, and no port instruction may
 # ever run here: this test never clicks, types into or otherwise sends input to its window.
@@ -16,43 +15,15 @@
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
 set -euo pipefail
 
-readonly overlaid=(/usr /etc /var)
-readonly skipped=77  # what ctest counts as skipped
-
-# What the test must leave as it found it.
-system_state() {
-    dpkg-query --show --showformat='${Package} ${db:Status-Status}\n' 2>/dev/null | sha256sum
-    cat /etc/passwd /etc/group /etc/shadow /var/lib/dpkg/statoverride 2>/dev/null | sha256sum
-    ls -l /usr/bin/lpt1io 2>&1 || true
-}
-
-if [ -z "${LPT1IO_THROWAWAY_ROOT:-}" ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "SKIPPED: installing into a throw-away root needs root"
-        exit "$skipped"
-    fi
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    before=$(system_state)
-    status=0
-    LPT1IO_THROWAWAY_ROOT=$scratch unshare --mount --propagation private -- "$0" "$@" || status=$?
-    if [ "$(system_state)" != "$before" ]; then
-        echo "FAIL: the test changed this machine's own system" >&2
-        exit 1
-    fi
-    exit "$status"
-fi
-for dir in "${overlaid[@]}"; do
-    changes=$LPT1IO_THROWAWAY_ROOT$dir
-    mkdir -p "$changes/upper" "$changes/work"
-    mount -t overlay overlay -o "lowerdir=$dir,upperdir=$changes/upper,workdir=$changes/work" "$dir"
-done
+# shellcheck source=tests/support/throwaway_root.sh
+source "$(dirname "$0")/../support/throwaway_root.sh"
+enter_throwaway_root "$@"
 
 deb=$1
 app_id=$2
 capabilities_at_load=$3
 program=/usr/bin/lpt1io
-title='LPT1 I/O Example'
+here=$(dirname "$(realpath "$0")")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -69,7 +40,6 @@ fi
 
 work=$(mktemp -d)
 member=lpt1io-m$$
-outsider=lpt1io-o$$
 installed=false
 pids=()
 cleanup() {
@@ -79,7 +49,6 @@ cleanup() {
         dpkg-statoverride --remove "$program" 2>/dev/null || true
     fi
     userdel "$member" 2>/dev/null || true
-    userdel "$outsider" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -101,36 +70,10 @@ grep -qx "$program" "$work/new-paths" || fail "$program exists before installing
 installed=true
 dpkg --install "$deb" >/dev/null
 
-[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
-    fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 750"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
-    fail "$program has capabilities '$(getcap "$program")', not cap_sys_rawio=ep"
+"$here/installed_state.sh" "$app_id"
 
-# The hardening Debian builds its packages with, checked on the binary as hardening-check does
-# (whose control-flow check no Debian 12 binary passes: its C library's start files lack the
-# marking): position-independent, RELRO with immediate binding, the stack protector and
-# fortified C library calls.
-headers=$(readelf -W --file-header --program-headers "$program")
-dynamic=$(readelf -W --dynamic "$program")
-imports=$(readelf -W --dyn-syms "$program" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }')
-grep -qE 'Type: +DYN' <<<"$headers" || fail "$program is not position-independent"
-grep -qE 'FLAGS_1.*PIE' <<<"$dynamic" || fail "$program is not a position-independent executable"
-grep -q GNU_RELRO <<<"$headers" || fail "$program has no read-only relocations"
-grep -qE '\(FLAGS\).*BIND_NOW' <<<"$dynamic" || fail "$program does not bind immediately"
-grep -qx __stack_chk_fail <<<"$imports" || fail "$program is not built with the stack protector"
-grep -qE '^__[a-z0-9_]+_chk$' <<<"$imports" || fail "$program calls no fortified C library function"
-for size in 16 22 24 32 48 64 128 256; do
-    icon=/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
-    [ -f "$icon" ] || fail "$icon is missing"
-    # A PNG's width and height are the big-endian words at bytes 16 and 20.
-    read -r width height < <(od -An -j16 -N8 -t u1 "$icon" |
-        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
-    [ "$width $height" = "$size $size" ] || fail "$icon is ${width}x$height"
-done
-# The device-file route: ppdev loaded at boot, its devices in the group lp. Debian's udev gives
-# them that group, with the mode 0660 that udev sets where a rule names a group and no mode.
-modules_load=/usr/lib/modules-load.d/lpt1io.conf
-[ "$(grep -v '^#' "$modules_load")" = ppdev ] || fail "$modules_load does not load just ppdev"
+# The device-file route: Debian's udev gives the ports' device files the group lp, with the
+# mode 0660 that udev sets where a rule names a group and no mode.
 (cd "$work" && { apt-get download -qq -o APT::Sandbox::User=root udev 2>/dev/null ||
     { apt-get update -qq && apt-get download -qq -o APT::Sandbox::User=root udev; }; }) ||
     fail "cannot download Debian's udev to read its rules"
@@ -140,52 +83,17 @@ grep -qx 'SUBSYSTEM=="ppdev", GROUP="lp"' "$work/udev.rules" ||
     fail "Debian's udev does not give the parallel ports' device files to the group lp"
 getent group lp >/dev/null || fail "there is no group lp"
 
-grep -qx "<image>https://.*/screenshot.png</image>" \
-    <(sed 's/^ *//' "/usr/share/metainfo/$app_id.metainfo.xml") || fail "metainfo has no screenshot"
-
 # The command a desktop menu runs.
 desktop_entry=/usr/share/applications/$app_id.desktop
 read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop_entry")"
 [ ${#command[@]} -gt 0 ] || fail "$desktop_entry has no Exec line"
 
 useradd --system --no-create-home --home-dir /nonexistent --gid nogroup --groups lp "$member"
-useradd --system --no-create-home --home-dir /nonexistent --gid nogroup "$outsider"
-
 display=${DISPLAY:?run this through with_display.sh bare-x}
+"$here/installed_runs.sh" "$app_id"
 
-# As a menu would start it: a bare environment without LD_LIBRARY_PATH, QT_PLUGIN_PATH or the
-# like, so libraries and plugins must be found from the binary and Qt alone. setpriv and env
-# both exec, so the program keeps the PID that the shell reports.
+# As a menu would start it, with a bare environment.
 environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
-session=(env -i "${environment[@]}" "${command[@]}")
-
-# A member of lp: the window comes up, and the process holds no capability.
-setpriv --reuid="$member" --regid=nogroup --init-groups -- "${session[@]}" \
-    >"$work/member.log" 2>&1 &
-pid=$!
-pids+=("$pid")
-window=
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/member.log")"
-    window=$(DISPLAY=$display xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" \
-        2>/dev/null) && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window '$title' appeared: $(cat "$work/member.log")"
-[ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "the menu entry did not start $program"
-[ "$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")" = "$(id -u "$member")" ] ||
-    fail "the program does not run as $member"
-for set in CapInh CapPrm CapEff CapAmb; do
-    value=$(awk -v set="$set:" '$1 == set { print $2 }' "/proc/$pid/status")
-    [ "$value" = 0000000000000000 ] || fail "$set of the running program is $value"
-done
-# AT_SECURE (23) is 1 when the loader ran the program in secure-execution mode, which only
-# the file capability causes here: it found its libraries and plugins all the same.
-at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
-    paste - - | awk '$1 == 23 { print $2 }')
-[ "$at_secure" = 1 ] || fail "AT_SECURE is '$at_secure': the capability did not take effect"
-kill "$pid"
-wait "$pid" || true
 
 # What the libraries' initialisers run with, and that none can exec a program: a
 # library preloaded from the system's own folder, as secure-execution mode requires of it.
@@ -209,14 +117,6 @@ for user in "$member" root; do
     grep -qx "exec: refused: Operation not permitted" "$log" ||
         fail "run as $user, a library could start a program: $(cat "$log")"
 done
-
-# Anyone else: the system refuses to run it at all.
-status=0
-setpriv --reuid="$outsider" --regid=nogroup --init-groups -- "${session[@]}" \
-    >"$work/outsider.log" 2>&1 || status=$?
-if [ "$status" -ne 126 ] || ! grep -q "Permission denied" "$work/outsider.log"; then
-    fail "a user outside lp got status $status: $(cat "$work/outsider.log")"
-fi
 
 dpkg --remove "$package" >/dev/null
 while read -r path; do

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the package's autopkgtest (debian/tests/control) on this machine, autopkgtest's "null"
+# server, with the .deb files of PACKAGE_DIR installed and the tests taken from its source
+# package. A container would not do: inside a user namespace a file capability grants no
+# ioperm, and there is no /dev/parport, so the program would take another route. It runs in a
+# throw-away root (tests/support/throwaway_root.sh), so the machine's own system is left as it
+# was. Fails when a test fails or is skipped.
+# Usage: autopkgtest_package.sh PACKAGE_DIR
+set -euo pipefail
+
+# shellcheck source=tests/support/throwaway_root.sh
+source "$(dirname "$0")/../support/throwaway_root.sh"
+enter_throwaway_root "$@"
+
+package_dir=$(realpath "$1")
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+package=$(find "$package_dir" -maxdepth 1 -name 'lpt1io_*.deb')
+dsc=$(find "$package_dir" -maxdepth 1 -name 'lpt1io_*.dsc')
+if [ -z "$package" ] || [ -z "$dsc" ]; then fail "no .deb and .dsc in $package_dir"; fi
+if dpkg-query --show --showformat='${db:Status-Status}' lpt1io 2>/dev/null | grep -qvx not-installed; then
+    fail "lpt1io is already known to dpkg here; remove it first, autopkgtest would replace it"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Exit status 2 means at least one test was skipped, 0 that all passed.
+status=0
+autopkgtest --output-dir="$work/out" "$package" "$dsc" -- null >"$work/autopkgtest.log" 2>&1 ||
+    status=$?
+cat "$work/out/summary" 2>/dev/null || true
+if [ "$status" -ne 0 ]; then
+    tail -n 100 "$work/autopkgtest.log"
+    fail "autopkgtest ended with status $status"
+fi
+tests=$(grep -c ' PASS' "$work/out/summary")
+[ "$tests" -eq "$(grep -c '^Test-Command:' "$(dirname "$0")/../../debian/tests/control")" ] ||
+    fail "not every test in debian/tests/control passed"
+echo "PASS: autopkgtest passed its $tests tests"

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Starts the installed program from its menu entry as a member of lp and as a user outside lp,
+# on the display in DISPLAY: the member's window comes up, in secure-execution mode and without
+# any capability; the outsider is refused. Makes both users and removes them again, so it must
+# run as root. Run by the package's install test and by autopkgtest (debian/tests/control).
+#
+# The installed program really obtains port 888 here, and no port instruction may ever run on
+# the machine that runs this: it never clicks, types into or otherwise sends input to the
+# window. It only starts it, looks at its window and /proc, and kills it.
+# Usage: installed_runs.sh APPLICATION_ID
+set -euo pipefail
+
+app_id=$1
+program=/usr/bin/lpt1io
+title='LPT1 I/O Example'
+display=${DISPLAY:?give a display server, e.g. through tests/support/with_display.sh bare-x}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+member=lpt1io-m$$
+outsider=lpt1io-o$$
+pid=
+cleanup() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    userdel "$member" 2>/dev/null || true
+    userdel "$outsider" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The command a desktop menu runs.
+desktop_entry=/usr/share/applications/$app_id.desktop
+read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop_entry")"
+[ ${#command[@]} -gt 0 ] || fail "$desktop_entry has no Exec line"
+
+useradd --system --no-create-home --home-dir /nonexistent --gid nogroup --groups lp "$member"
+useradd --system --no-create-home --home-dir /nonexistent --gid nogroup "$outsider"
+
+# As a menu would start it: a bare environment without LD_LIBRARY_PATH, QT_PLUGIN_PATH or the
+# like, so libraries and plugins must be found from the binary and Qt alone. setpriv and env
+# both exec, so the program keeps the PID that the shell reports.
+session=(env -i DISPLAY="$display" PATH=/usr/bin:/bin "${command[@]}")
+
+# A member of lp: the window comes up, and the process holds no capability.
+setpriv --reuid="$member" --regid=nogroup --init-groups -- "${session[@]}" \
+    >"$work/member.log" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 300); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/member.log")"
+    window=$(DISPLAY=$display xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" \
+        2>/dev/null) && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window '$title' appeared: $(cat "$work/member.log")"
+[ "$(readlink "/proc/$pid/exe")" = "$program" ] || fail "the menu entry did not start $program"
+[ "$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")" = "$(id -u "$member")" ] ||
+    fail "the program does not run as $member"
+for set in CapInh CapPrm CapEff CapAmb; do
+    value=$(awk -v set="$set:" '$1 == set { print $2 }' "/proc/$pid/status")
+    [ "$value" = 0000000000000000 ] || fail "$set of the running program is $value"
+done
+# AT_SECURE (23) is 1 when the loader ran the program in secure-execution mode, which only
+# the file capability causes here: it found its libraries and plugins all the same.
+at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
+    paste - - | awk '$1 == 23 { print $2 }')
+[ "$at_secure" = 1 ] || fail "AT_SECURE is '$at_secure': the capability did not take effect"
+kill "$pid"
+wait "$pid" || true
+pid=
+
+# Anyone else: the system refuses to run it at all.
+status=0
+setpriv --reuid="$outsider" --regid=nogroup --init-groups -- "${session[@]}" \
+    >"$work/outsider.log" 2>&1 || status=$?
+if [ "$status" -ne 126 ] || ! grep -q "Permission denied" "$work/outsider.log"; then
+    fail "a user outside lp got status $status: $(cat "$work/outsider.log")"
+fi
+echo "PASS: a member of lp ran it without capabilities, a user outside lp was refused"
