@@ -7,18 +7,8 @@ set -euo pipefail
 . "$(dirname "$0")/../support/openbox.sh"
 
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/scratch.sh
+. "$(dirname "$0")/../support/scratch.sh"
 
 # Starts the program without the capability and checks that it cannot have a port grant.
 start_program() {

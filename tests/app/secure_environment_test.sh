@@ -18,18 +18,8 @@ program=$1
 plugin=$2
 recorded='load recorder: loaded'
 title='LPT1 I/O Example'
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/support/scratch.sh
+. "$(dirname "$0")/../support/scratch.sh"
 
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --bounding-set=-sys_rawio
     --inh-caps=-all --)

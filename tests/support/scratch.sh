@@ -1,0 +1,15 @@
+# shellcheck shell=bash
+# Sourced by the tests that start programs in the background: a scratch folder $work, the array
+# pids of what they started, both cleared away at exit, and fail MESSAGE.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
