@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# before_the_drop_test.sh fails, and says why, a program of which an IFUNC resolver outside libc
+# and libm runs before the start-up step: one linked BIND_NOW that calls libatomic's
+# __atomic_load_16, and one whose library, linked BIND_NOW, calls its own IFUNC through its PLT.
+# The same library linked lazily fails only where the C library honours LD_BIND_NOW in
+# secure-execution mode, and otherwise passes with its one PLT slot left lazy.
+# Usage: before_the_drop_fixtures_test.sh ATOMIC_PROGRAM IFUNC_NOW_PROGRAM IFUNC_LAZY_PROGRAM
+# (with the IFUNC programs' libraries in LD_LIBRARY_PATH)
+set -euo pipefail
+
+check=$(dirname "$0")/before_the_drop_test.sh
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Runs the check on PROGRAM, leaving what it said in output and whether it passed in outcome.
+run_check() {
+    outcome=passes
+    output=$("$check" "$1" 2>&1) || outcome=fails
+}
+
+# The check of PROGRAM, run last, must have failed or passed as OUTCOME says, with a line
+# matching PATTERN.
+verify() {
+    [ "$outcome" = "$2" ] || fail "the check of $1 $outcome: $output"
+    grep -qE -- "$3" <<<"$output" || fail "the check of $1 said: $output"
+}
+
+run_check "$1"
+verify "$1" fails 'atomic_program: R_X86_64_JUMP_SLOT against __atomic_load_16@LIBATOMIC_1\.0, an IFUNC of /[^ ]*/libatomic\.so\.1, linked BIND_NOW$'
+run_check "$2"
+verify "$2" fails 'liblpt_ifunc_now\.so: R_X86_64_JUMP_SLOT against IfuncChoice, an IFUNC of /[^ ]*/liblpt_ifunc_now\.so, linked BIND_NOW$'
+run_check "$3"
+case $output in
+    *"honours LD_BIND_NOW"*)
+        verify "$3" fails 'liblpt_ifunc_lazy\.so: R_X86_64_JUMP_SLOT against IfuncChoice, an IFUNC of /[^ ]*/liblpt_ifunc_lazy\.so, bound at start-up under LD_BIND_NOW$' ;;
+    *"ignores LD_BIND_NOW"*) verify "$3" passes 'reaching other IFUNCs stay lazy, resolved when called: 1$' ;;
+    *) fail "the check of $3 made no LD_BIND_NOW decision: $output" ;;
+esac
+echo "before the drop fixtures: the atomic and BIND_NOW programs fail; the lazy one $outcome"
