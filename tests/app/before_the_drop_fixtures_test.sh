@@ -3,9 +3,10 @@
 # and libm runs before the start-up step: one linked BIND_NOW that calls libatomic's
 # __atomic_load_16, and one whose library, linked BIND_NOW, calls its own IFUNC through its PLT.
 # The same library linked lazily fails only where the C library honours LD_BIND_NOW in
-# secure-execution mode, and otherwise passes with its one PLT slot left lazy.
+# secure-execution mode, and otherwise passes with its one PLT slot left lazy. A program that
+# defines the IFUNC's name itself passes: the library's slot binds to the program's definition.
 # Usage: before_the_drop_fixtures_test.sh ATOMIC_PROGRAM IFUNC_NOW_PROGRAM IFUNC_LAZY_PROGRAM
-# (with the IFUNC programs' libraries in LD_LIBRARY_PATH)
+#        IFUNC_INTERPOSED_PROGRAM (with the IFUNC programs' libraries in LD_LIBRARY_PATH)
 set -euo pipefail
 
 check=$(dirname "$0")/before_the_drop_test.sh
@@ -39,4 +40,8 @@ case $output in
     *"ignores LD_BIND_NOW"*) verify "$3" passes 'reaching other IFUNCs stay lazy, resolved when called: 1$' ;;
     *) fail "the check of $3 made no LD_BIND_NOW decision: $output" ;;
 esac
-echo "before the drop fixtures: the atomic and BIND_NOW programs fail; the lazy one $outcome"
+lazy=$outcome
+run_check "$4"
+verify "$4" passes '^before the drop: no library search path; of 2 libraries only libc and libm'
+echo "before the drop fixtures: the atomic and BIND_NOW programs fail, the interposed one" \
+    "passes; the lazy one $lazy"

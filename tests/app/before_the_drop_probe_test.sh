@@ -33,15 +33,15 @@ while [ $# -gt 0 ]; do
     for environment in "" LD_BIND_NOW=1; do
         said=$("${as_nobody[@]}" env -i ${environment:+"$environment"} "$copy") ||
             fail "$probe ${environment:-without LD_BIND_NOW} ended: $said"
-        [[ $said =~ ^AT_SECURE=1,\ resolutions\ before\ the\ start-up\ step:\ ([01]),\ in\ all:\ 1$ ]] ||
+        [[ $said =~ ^AT_SECURE=1,\ resolutions\ before\ the\ start-up\ step:\ ([01]),\ in\ all:\ ([01])$ ]] ||
             fail "$probe ${environment:-without LD_BIND_NOW} said: $said"
         [ "${BASH_REMATCH[1]}" -eq 0 ] || ran_early=true
-        summary+=("$(basename "$probe") ${environment:-plain}: ${BASH_REMATCH[1]}")
+        summary+=("$(basename "$probe") ${environment:-plain}: ${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} resolutions early")
     done
     if output=$("$check" "$program" 2>&1); then
         ! $ran_early || fail "the check passed $program, whose resolver ran before the start-up step"
     else
-        $ran_early || fail "the check failed $program, whose resolver ran only later: $output"
+        $ran_early || fail "the check failed $program, whose resolver did not run before the start-up step: $output"
     fi
 done
 runs=$(printf '%s, ' "${summary[@]}")
