@@ -29,15 +29,25 @@ verify() {
     grep -qE -- "$3" <<<"$output" || fail "the check of $1 said: $output"
 }
 
+# What the check says of a PLT slot that reaches OBJECT's IFUNC NAME and is bound at start-up
+# for REASON.
+slot() { echo "R_X86_64_JUMP_SLOT against $1, an IFUNC of /[^ ]*/$2, $3\$"; }
+
 run_check "$1"
-verify "$1" fails 'atomic_program: R_X86_64_JUMP_SLOT against __atomic_load_16@LIBATOMIC_1\.0, an IFUNC of /[^ ]*/libatomic\.so\.1, linked BIND_NOW$'
+verify "$1" fails "atomic_program: $(slot '__atomic_load_16@LIBATOMIC_1\.0' 'libatomic\.so\.1' \
+    'linked BIND_NOW')"
 run_check "$2"
-verify "$2" fails 'liblpt_ifunc_now\.so: R_X86_64_JUMP_SLOT against IfuncChoice, an IFUNC of /[^ ]*/liblpt_ifunc_now\.so, linked BIND_NOW$'
+verify "$2" fails "liblpt_ifunc_now\.so: $(slot IfuncChoice 'liblpt_ifunc_now\.so' \
+    'linked BIND_NOW')"
 run_check "$3"
 case $output in
     *"honours LD_BIND_NOW"*)
-        verify "$3" fails 'liblpt_ifunc_lazy\.so: R_X86_64_JUMP_SLOT against IfuncChoice, an IFUNC of /[^ ]*/liblpt_ifunc_lazy\.so, bound at start-up under LD_BIND_NOW$' ;;
-    *"ignores LD_BIND_NOW"*) verify "$3" passes 'reaching other IFUNCs stay lazy, resolved when called: 1$' ;;
+        verify "$3" fails "liblpt_ifunc_lazy\.so: $(slot IfuncChoice 'liblpt_ifunc_lazy\.so' \
+            'bound at start-up under LD_BIND_NOW')"
+        ;;
+    *"ignores LD_BIND_NOW"*)
+        verify "$3" passes 'reaching other IFUNCs stay lazy, resolved when called: 1$'
+        ;;
     *) fail "the check of $3 made no LD_BIND_NOW decision: $output" ;;
 esac
 lazy=$outcome

@@ -21,6 +21,7 @@ check=$(dirname "$0")/before_the_drop_test.sh
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --bounding-set=-sys_rawio
     --inh-caps=-all --)
 chmod 0755 "$work"
+said_pattern='^AT_SECURE=1, resolutions before the start-up step: ([01]), in all: ([01])$'
 
 summary=()
 while [ $# -gt 0 ]; do
@@ -33,17 +34,20 @@ while [ $# -gt 0 ]; do
     for environment in "" LD_BIND_NOW=1; do
         said=$("${as_nobody[@]}" env -i ${environment:+"$environment"} "$copy") ||
             fail "$probe ${environment:-without LD_BIND_NOW} ended: $said"
-        [[ $said =~ ^AT_SECURE=1,\ resolutions\ before\ the\ start-up\ step:\ ([01]),\ in\ all:\ ([01])$ ]] ||
+        [[ $said =~ $said_pattern ]] ||
             fail "$probe ${environment:-without LD_BIND_NOW} said: $said"
         [ "${BASH_REMATCH[1]}" -eq 0 ] || ran_early=true
-        summary+=("$(basename "$probe") ${environment:-plain}: ${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} resolutions early")
+        summary+=("${copy##*/} ${environment:-plain}: ${BASH_REMATCH[1]}/${BASH_REMATCH[2]}")
     done
     if output=$("$check" "$program" 2>&1); then
-        ! $ran_early || fail "the check passed $program, whose resolver ran before the start-up step"
+        ! $ran_early ||
+            fail "the check passed $program, whose resolver ran before the start-up step"
     else
-        $ran_early || fail "the check failed $program, whose resolver did not run before the start-up step: $output"
+        $ran_early || fail "the check failed $program, whose resolver did not run before the" \
+            "start-up step: $output"
     fi
 done
 runs=$(printf '%s, ' "${summary[@]}")
 echo "before the drop probe: with $(getconf GNU_LIBC_VERSION), the check fails exactly the" \
-    "programs whose resolver ran before the start-up step (${runs%, })"
+    "programs whose resolver ran before the start-up step (resolutions before it/in all:" \
+    "${runs%, })"
