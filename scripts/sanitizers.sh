@@ -38,11 +38,13 @@ SUPPRESSIONS
 cmake --build "$build_dir" --parallel "$(nproc)"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout 900 \
-    -LE '^(guest|package|ptrace|program)$' || status=$?
-# The real program refuses every new process from its start-up on, and LeakSanitizer's check at
-# exit starts one to look at the others' memory: the program runs without it.
+    -LE '^(guest|package|ptrace|program|wayland)$' || status=$?
+# Without leak detection: the real program, which refuses every new process from its start-up
+# on, while LeakSanitizer's check at exit starts one to look at the others' memory; and the
+# window tests on Wayland, whose EGL library is unloaded at exit with memory that only it refers
+# to, which no suppression can name once it is gone.
 ASAN_OPTIONS="detect_leaks=0:log_path=$logs/asan" \
-    ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -L '^program$' \
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -L '^(program|wayland)$' \
     -LE "$excluded_labels" || status=$?
 
 reports=("$logs"/*)
