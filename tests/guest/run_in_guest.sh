@@ -148,7 +148,10 @@ build_initramfs() {
     copy_into_root "${libraries[@]}" "${plugins[@]}"
     [ -d /etc/fonts ] || fail "fontconfig's /etc/fonts is missing"
     cp -a /etc/fonts "$root/etc/"
-    (cd "$root" && find . | cpio -o -H newc --quiet) >"$work/initramfs"
+    # Every file is root's and only root may change it, as on an installed system, whoever
+    # builds it and whatever their umask.
+    chmod -R go-w "$root"
+    (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$work/initramfs"
 }
 
 # Boots the guest once, its files in folder $1 under $work: QEMU's exit status in `status`, and
