@@ -27,7 +27,7 @@ bool TForm::event(QEvent* event) {
             if (outerSize_.isEmpty()) {
                 OpenCentred();
                 x11Frame_ = std::make_unique<X11Frame>(this, [this] { FitWhenTheFrameChanged(); });
-                ActivateWindow(this);
+                ActivateFirstShownWindow(this);
             }
             break;
         case QEvent::Paint:
@@ -47,14 +47,14 @@ void TForm::OpenCentred() {
     move(ScreenCentredPosition(screen()->geometry(), outerSize_));
 }
 
-QMargins TForm::Frame() const {
-    return x11Frame_->Extents().value_or(windowHandle()->frameMargins());
+QMarginsF TForm::Frame() const {
+    return x11Frame_->Extents().value_or(QMarginsF(windowHandle()->frameMargins()));
 }
 
 void TForm::FitWhenTheFrameChanged() {
     if (outerSize_.isEmpty() || !ProgramArrangesWindows() || windowState() != Qt::WindowNoState)
         return;
-    const QMargins frame = Frame();
+    const QMarginsF frame = Frame();
     // Asked while the window manager is still building its frame, Qt may measure the frame
     // window at its first size, 1x1, which is smaller than the window it holds.
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0) return;
@@ -65,15 +65,17 @@ void TForm::FitWhenTheFrameChanged() {
         this, [this, frame] { FitInsideFrame(frame); }, Qt::QueuedConnection);
 }
 
-void TForm::FitInsideFrame(const QMargins& frame) {
-    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+void TForm::FitInsideFrame(const QMarginsF& frame) {
+    // Rounded as a whole, not side by side: at a fractional scale the sides' errors would add up.
+    const QSize frameSize(qRound(frame.left() + frame.right()),
+                          qRound(frame.top() + frame.bottom()));
     const QPoint controlsEnd = childrenRect().bottomRight() + QPoint(1, 1);
     const QSize client =
         ClientSizeInsideFrame(outerSize_, frameSize, QSize(controlsEnd.x(), controlsEnd.y()));
     // Placed by its client area: Qt may still hold a frame of nothing, and so take a move of the
     // frame for one it has already made.
     const QPoint outer = ScreenCentredPosition(screen()->geometry(), client + frameSize);
-    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), client));
+    setGeometry(QRect(outer + QPoint(qRound(frame.left()), qRound(frame.top())), client));
 }
 
 }  // namespace platform

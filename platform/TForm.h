@@ -35,12 +35,12 @@ protected:
 
 private:
     void OpenCentred();
-    QMargins Frame() const;
+    QMarginsF Frame() const;
     void FitWhenTheFrameChanged();
-    void FitInsideFrame(const QMargins& frame);
+    void FitInsideFrame(const QMarginsF& frame);
 
     QSize outerSize_;
-    QMargins fittedFrame_;
+    QMarginsF fittedFrame_;
     std::unique_ptr<X11Frame> x11Frame_;
 };
 

@@ -33,9 +33,9 @@ X11Frame::X11Frame(const QWidget* window, std::function<void()> changed)
 
 X11Frame::~X11Frame() { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-std::optional<QMargins> X11Frame::Extents() const { return extents_; }
+std::optional<QMarginsF> X11Frame::Extents() const { return extents_; }
 
-std::optional<QMargins> X11Frame::ReadExtents() const {
+std::optional<QMarginsF> X11Frame::ReadExtents() const {
     xcb_connection_t* x = Connection();
     const auto id = static_cast<xcb_window_t>(window_->internalWinId());
     const XReply<xcb_get_property_reply_t> reply(
@@ -45,8 +45,13 @@ std::optional<QMargins> X11Frame::ReadExtents() const {
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
         return std::nullopt;
     const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    // left, right, top, bottom
-    return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+    // left, right, top, bottom, in the screen's pixels, of which Qt's scaling puts several in
+    // one of the window's own; a side that the window manager is still building is negative.
+    const qreal ratio = window_->devicePixelRatioF();
+    const auto logical = [ratio](std::uint32_t side) {
+        return static_cast<std::int32_t>(side) / ratio;
+    };
+    return QMarginsF(logical(sides[0]), logical(sides[2]), logical(sides[1]), logical(sides[3]));
 }
 
 bool X11Frame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -20,18 +20,19 @@ public:
     X11Frame(const X11Frame&) = delete;
     X11Frame& operator=(const X11Frame&) = delete;
 
-    // The frame as the window manager last announced it; empty where it has not.
-    std::optional<QMargins> Extents() const;
+    // The frame as the window manager last announced it, in the window's own pixels, which at a
+    // fractional scale are fractions of the screen's; empty where it has not.
+    std::optional<QMarginsF> Extents() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    std::optional<QMargins> ReadExtents() const;
+    std::optional<QMarginsF> ReadExtents() const;
 
     const QWidget* window_;
     std::function<void()> changed_;
     unsigned int extentsAtom_ = 0;
-    std::optional<QMargins> extents_;
+    std::optional<QMarginsF> extents_;
 };
 
 }  // namespace platform

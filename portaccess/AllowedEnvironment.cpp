@@ -21,6 +21,13 @@ constexpr std::string_view kAllowed[] = {
     "LC_CTYPE",                          // ... these three
     "XCURSOR_THEME",                     // the pointer's look and
     "XCURSOR_SIZE",                      // ... size on Wayland, where the window draws it
+    "QT_SCALE_FACTOR",                   // Qt's scaling of the window: one factor,
+    "QT_SCREEN_SCALE_FACTORS",           // ... one a screen, as KDE Plasma sets on X,
+    "QT_ENABLE_HIGHDPI_SCALING",         // ... whether the screen's density counts,
+    "QT_SCALE_FACTOR_ROUNDING_POLICY",   // ... how a fractional factor is rounded,
+    "QT_FONT_DPI",                       // ... and the fonts' density
+    "DESKTOP_STARTUP_ID",                // the launch on X, which the window's first show ends
+    "XDG_ACTIVATION_TOKEN",              // the same on Wayland
 };
 
 bool IsAllowed(std::string_view entry) {

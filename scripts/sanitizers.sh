@@ -37,7 +37,13 @@ SUPPRESSIONS
 # Test discovery runs the test programs too, so the build is under the same watch.
 cmake --build "$build_dir" --parallel "$(nproc)"
 status=0
-ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -LE "$excluded_labels" || status=$?
+ctest --test-dir "$build_dir" --output-on-failure --timeout 900 \
+    -LE '^(guest|package|ptrace|program)$' || status=$?
+# The real program refuses every new process from its start-up on, and LeakSanitizer's check at
+# exit starts one to look at the others' memory: the program runs without it.
+ASAN_OPTIONS="detect_leaks=0:log_path=$logs/asan" \
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 900 -L '^program$' \
+    -LE "$excluded_labels" || status=$?
 
 reports=("$logs"/*)
 if [ -e "${reports[0]}" ]; then

@@ -4,8 +4,9 @@
 # (none given, an empty address, another user's bus), where D-Bus would otherwise autolaunch
 # dbus-launch and a dbus-daemon. Any process it started would inherit the
 # port grant. It runs under strace -f, which follows every process and thread the program
-# creates, and without CAP_SYS_RAWIO, so that it never has a port grant here.
-# Usage: with_display.sh bare-x no_child_process_test.sh PROGRAM
+# creates, and without CAP_SYS_RAWIO, so that it never has a port grant here. On X under a
+# window manager, or as a Wayland client, as with_display.sh gives it.
+# Usage: with_display.sh bare-x|weston no_child_process_test.sh PROGRAM
 set -euo pipefail
 # shellcheck source=tests/support/openbox.sh
 . "$(dirname "$0")/../support/openbox.sh"
@@ -19,8 +20,43 @@ command -v dbus-launch >/dev/null || fail "dbus-launch is missing, so nothing wo
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so ] ||
     fail "the GTK platform theme is missing"
 
-start_openbox "$work"
-pids+=("$openbox_pid")
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    # GTK needs a runtime folder on Wayland: the compositor's, which holds no bus, unless a case
+    # gives another. The compositor's socket then goes by its full path.
+    platform=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY")
+    unset_runtime_folder=()
+    first_case="no bus address, a runtime folder without a bus"
+else
+    platform=(QT_QPA_PLATFORM=xcb)
+    unset_runtime_folder=(-u XDG_RUNTIME_DIR)
+    first_case="no bus address, no runtime folder"
+    start_openbox "$work"
+    pids+=("$openbox_pid")
+fi
+
+# The program under strace: strace's child, which setpriv became.
+program_of() { pgrep -P "$1" | head -1; }
+
+# On X its window is mapped; on Wayland Qt has connected through its Wayland platform.
+wait_for_window() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        for _ in $(seq 300); do
+            grep -qs libqwayland "/proc/$(program_of "$1")/maps" && return 0
+            sleep 0.1
+        done
+        return 1
+    fi
+    timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+}
+
+# A window manager closes the window; a headless compositor cannot, so the program is ended.
+close_window() {
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        kill -TERM "$(program_of "$1")"
+    else
+        wmctrl -c "$title"
+    fi
+}
 
 # Starts the program under strace with `environment` changed as given, then closes its window
 # and checks that nothing but its threads ever ran. `case` names the start in a failure.
@@ -28,16 +64,15 @@ check_no_child_process() {
     local case=$1
     shift
     local trace=$work/strace-${#pids[@]}
-    env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR "$@" QT_QPA_PLATFORM=xcb \
+    env -u DBUS_SESSION_BUS_ADDRESS "${unset_runtime_folder[@]}" "$@" "${platform[@]}" \
         QT_QPA_PLATFORMTHEME=gtk3 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         strace -f -qq -e trace=process -o "$trace" \
         setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" 2>"$work/stderr" &
     local strace_pid=$!
     pids+=("$strace_pid")
-    timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null ||
-        fail "$case: no window appeared: $(cat "$work/stderr")"
+    wait_for_window "$strace_pid" || fail "$case: no window appeared: $(cat "$work/stderr")"
     sleep 2  # long enough for an autolaunched bus to come up and be used
-    wmctrl -c "$title"
+    close_window "$strace_pid"
     # strace ends once every process it follows has: a daemon left behind keeps it running.
     for _ in $(seq 50); do
         kill -0 "$strace_pid" 2>/dev/null || break
@@ -46,7 +81,10 @@ check_no_child_process() {
     started() { grep -E '^[0-9]+ +execve\(' "$trace" | cut -c1-160; }
     kill -0 "$strace_pid" 2>/dev/null && fail "$case: a process outlived the window; what was started:
 $(started)"
-    wait "$strace_pid" || fail "$case: the program failed: $(cat "$work/stderr")"
+    local status=0 ended=0
+    wait "$strace_pid" || status=$?
+    [ -n "${WAYLAND_DISPLAY:-}" ] && ended=$((128 + 15))
+    [ "$status" -eq "$ended" ] || fail "$case: the program failed ($status): $(cat "$work/stderr")"
 
     # One exec, setpriv's of the program; every clone a thread. strace writes "PID call(...".
     local execs processes
@@ -60,7 +98,7 @@ $processes"
     echo "no child process, $case: the window opened and closed, with nothing but its own threads"
 }
 
-check_no_child_process "no bus address, no runtime folder"
+check_no_child_process "$first_case"
 # libdbus reads an empty address as none.
 check_no_child_process "an empty bus address" DBUS_SESSION_BUS_ADDRESS=
 # libdbus takes $XDG_RUNTIME_DIR/bus only if the user owns it: another user's bus is none.

@@ -4,8 +4,11 @@
 # still seen by a screen reader. A Qt generic plugin named by QT_PLUGIN_PATH and
 # QT_QPA_GENERIC_PLUGINS says on stderr when it is loaded: it must be in a plain copy of the
 # program, and not in a copy with a harmless file capability (cap_net_bind_service, never
-# CAP_SYS_RAWIO). Both run as the user nobody, with a session bus of its own.
+# CAP_SYS_RAWIO). Both run as the user nobody, with a session bus of its own. On X both are also
+# scaled by QT_SCALE_FACTOR and end the launch that DESKTOP_STARTUP_ID names, which the
+# STARTUP_NOTICES program sees on the root window.
 # Usage: with_display.sh bare-x|weston secure_environment_test.sh PROGRAM LOAD_RECORDER_PLUGIN
+#        STARTUP_NOTICES
 set -euo pipefail
 
 readonly skipped=77  # what ctest counts as skipped
@@ -16,6 +19,7 @@ fi
 
 program=$1
 plugin=$2
+startup_notices=$3
 recorded='load recorder: loaded'
 title='LPT1 I/O Example'
 # shellcheck source=tests/support/scratch.sh
@@ -82,13 +86,27 @@ at_secure() {
         awk '$1 == 23 { print $2 }'
 }
 
+# Twice the designed 239x195.
+readonly scale=2 scaled_size=478x390
+
+# On X: the window's size, from the X server, and whether the launch `id` was ended.
+check_scaled_and_launch_ended() {
+    local copy=$1 id=$2 size
+    size=$(xdotool getwindowgeometry "$(xdotool search --all --onlyvisible --pid "$started_pid" \
+        --name "^$title\$" | head -1)" | sed -n 's/^ *Geometry: //p')
+    [ "$size" = "$scaled_size" ] || fail "the $copy copy's window is $size at scale $scale"
+    for _ in $(seq 50); do grep -qx "remove: ID=$id" "$work/notices" && return 0; sleep 0.1; done
+    fail "the $copy copy did not end its launch: $(cat "$work/notices")"
+}
+
 # Starts a copy with the plugin named, checks its mode, its window and its screen reader, and
 # leaves its PID in started_pid.
 start_copy() {
-    local copy=$1 expected_at_secure=$2
+    local copy=$1 expected_at_secure=$2 launch_id=lpt1io-$1-$$
     # setpriv and env both exec, so the program keeps the PID that the shell reports.
     "${as_nobody[@]}" env -i "${session[@]}" QT_PLUGIN_PATH="$work/plugins" \
-        QT_QPA_GENERIC_PLUGINS=loadrecorder "$work/$copy" 2>"$work/$copy.log" &
+        QT_QPA_GENERIC_PLUGINS=loadrecorder QT_SCALE_FACTOR=$scale DESKTOP_STARTUP_ID="$launch_id" \
+        "$work/$copy" 2>"$work/$copy.log" &
     started_pid=$!
     pids+=("$started_pid")
     local up=false seen=false
@@ -105,7 +123,14 @@ start_copy() {
         sleep 0.5
     done
     $seen || fail "a screen reader does not see the $copy copy: $(cat "$work/$copy.log")"
+    [ -n "${WAYLAND_DISPLAY:-}" ] || check_scaled_and_launch_ended "$copy" "$launch_id"
 }
+
+if [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    "$startup_notices" >"$work/notices" &
+    pids+=("$!")
+    for _ in $(seq 50); do grep -q listening "$work/notices" && break; sleep 0.1; done
+fi
 
 start_copy plain 0
 grep -qx "$recorded" "$work/plain.log" ||
@@ -117,5 +142,7 @@ start_copy capability 1
 kill -0 "$started_pid" || fail "the capability copy ended: $(cat "$work/capability.log")"
 ! grep -q "$recorded" "$work/capability.log" ||
     fail "in secure-execution mode the program loaded the environment's plugin"
-echo "secure environment: the plugin ran in the plain copy only; both opened their window" \
+on_x=
+[ -n "${WAYLAND_DISPLAY:-}" ] || on_x=", at $scaled_size for scale $scale, ended their launch"
+echo "secure environment: the plugin ran in the plain copy only; both opened their window$on_x" \
     "and were seen by a screen reader"

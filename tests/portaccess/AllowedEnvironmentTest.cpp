@@ -28,6 +28,13 @@ const char* const kKept[] = {
     "LC_CTYPE",
     "XCURSOR_THEME",
     "XCURSOR_SIZE",
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",
+    "QT_ENABLE_HIGHDPI_SCALING",
+    "QT_SCALE_FACTOR_ROUNDING_POLICY",
+    "QT_FONT_DPI",
+    "DESKTOP_STARTUP_ID",
+    "XDG_ACTIVATION_TOKEN",
 };
 
 // Each chooses code that a library loads, or which of the installed modules it loads.
@@ -58,6 +65,7 @@ const char* const kCleared[] = {
     "__EGL_VENDOR_LIBRARY_FILENAMES",
     // Names that only begin or end like a kept one.
     "DISPLAYS",
+    "QT_SCALE_FACTORS",
     "HOME_",
     "LC_ALL_MODULES",
 };

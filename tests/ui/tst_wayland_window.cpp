@@ -1,6 +1,7 @@
 // The window as a Wayland client, where the compositor places it and Qt draws its frame: it
 // keeps its designed client size, every control stays inside it, and asking for what Wayland
-// does not let a client do prints no warning.
+// does not let a client do prints no warning. Run at Qt's scale 1, 2 and 1.5 (QT_SCALE_FACTOR),
+// where the same client size is that many of the screen's pixels.
 #include <QtTest>
 
 #include "ErrorBoxes.h"
@@ -27,7 +28,20 @@ private slots:
         // The compositor configures the window after its first frame; give it time to change
         // the size, which it must not.
         QTest::qWait(500);
-        QCOMPARE(Form1->size(), QSize(239, 195));
+        const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+        QCOMPARE(Form1->devicePixelRatioF(), scale.isEmpty() ? 1.0 : scale.toDouble());
+        if (scale.isEmpty()) {
+            QCOMPARE(Form1->size(), QSize(239, 195));
+        } else {
+            // Qt 6.4 rounds some scaled sizes on Wayland by itself (239x195 at scale 2 becomes
+            // 240x196): the window must come out as a plain window of its designed size does.
+            QWidget plain;
+            plain.resize(239, 195);
+            plain.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&plain));
+            QTest::qWait(500);
+            QCOMPARE(Form1->size(), plain.size());
+        }
         QVERIFY(Form1->frameGeometry().size() != Form1->size());
         for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             QVERIFY2(Form1->rect().contains(control->geometry()),

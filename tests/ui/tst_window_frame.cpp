@@ -1,6 +1,7 @@
 // The window fitted inside the frame that an X window manager announces for it, on an X server
 // with no window manager: the test itself announces the frame in _NET_FRAME_EXTENTS and moves
-// the window, as a window manager does for a person who drags it.
+// the window, as a window manager does for a person who drags it. Run at Qt's scale 1, 2 and 1.5
+// (QT_SCALE_FACTOR), where the window manager's frame stays in the screen's pixels.
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
@@ -16,8 +17,20 @@
 
 namespace {
 
-// Where the unfitted window opens on the 1024x768 screen: its designed outer size, centred.
-const QRect kOpened(392, 286, 239, 195);
+const QSize kDesigned(239, 195);
+// The X server's screen, in its own pixels.
+const QSize kScreen(1024, 768);
+
+qreal Scale() { return Form1->devicePixelRatioF(); }
+
+// Where the unfitted window opens: its designed outer size, centred on the screen as Qt scales
+// it, by the same rule at every scale.
+QRect Opened() {
+    const QSize screen = Form1->screen()->geometry().size();
+    return QRect(QPoint((screen.width() - kDesigned.width()) / 2,
+                        (screen.height() - kDesigned.height()) / 2),
+                 kDesigned);
+}
 
 xcb_connection_t* Connection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
@@ -34,6 +47,15 @@ xcb_atom_t FrameExtentsAtom() {
 
 xcb_window_t XWindowOf(const QWidget* window) {
     return static_cast<xcb_window_t>(window->internalWinId());
+}
+
+// Form1's client area as the X server has it, in the screen's pixels: with no window manager,
+// the window is the root window's child.
+QRect ClientAreaOnTheScreen() {
+    xcb_connection_t* x = Connection();
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, XWindowOf(Form1)), nullptr), &std::free);
+    return reply ? QRect(reply->x, reply->y, reply->width, reply->height) : QRect();
 }
 
 // Counts the frame announcements for one window as they reach the program. Native event
@@ -105,28 +127,50 @@ private slots:
         QVERIFY(OpenForm1());
         QTRY_COMPARE(QApplication::activeWindow(), Form1);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(Form1->geometry(), kOpened);
+        QCOMPARE(Form1->geometry(), Opened());
     }
 
     void cleanup() { CloseForm1(); }
 
-    void fitsInsideTheFrameAnnouncedUnlessASideIsNegative_data() {
+    void fitsInsideTheFrameAnnounced_data() {
         QTest::addColumn<QMargins>("frame");
-        QTest::addColumn<QRect>("client");
-        // The outer size stays 239x195, centred; the client area shrinks to fit inside it.
-        QTest::newRow("openbox's frame") << QMargins(1, 24, 1, 1) << QRect(393, 310, 237, 170);
-        // Qt measures such frames while the window manager still builds its frame, 1x1 at first.
-        QTest::newRow("negative left") << QMargins(-1, 24, 1, 1) << kOpened;
-        QTest::newRow("negative top") << QMargins(1, -1, 1, 1) << kOpened;
-        QTest::newRow("negative right") << QMargins(1, 24, -238, 1) << kOpened;
-        QTest::newRow("negative bottom") << QMargins(1, 24, 1, -219) << kOpened;
+        QTest::newRow("openbox's frame") << QMargins(1, 24, 1, 1);
+        QTest::newRow("a wider frame") << QMargins(3, 20, 3, 4);
     }
 
-    void fitsInsideTheFrameAnnouncedUnlessASideIsNegative() {
+    // Frame and window together keep the designed size, scaled, within one of the screen's
+    // pixels, and centred on the screen within one of the window's own: a fractional scale
+    // cannot always meet either exactly.
+    void fitsInsideTheFrameAnnounced() {
         QFETCH(QMargins, frame);
-        QFETCH(QRect, client);
         QVERIFY(AnnounceFrame(frame));
-        QCOMPARE(Form1->geometry(), client);
+        const QRect outer = ClientAreaOnTheScreen().marginsAdded(frame);
+        const int tolerance = qFuzzyCompare(Scale(), 1.0) ? 0 : 1;
+        const QSizeF expected = QSizeF(kDesigned) * Scale();
+        QVERIFY2(qAbs(outer.width() - expected.width()) <= tolerance &&
+                     qAbs(outer.height() - expected.height()) <= tolerance,
+                 qPrintable(QStringLiteral("outer %1x%2").arg(outer.width()).arg(outer.height())));
+        const QPoint offCentre = outer.topLeft() - QPoint((kScreen.width() - outer.width()) / 2,
+                                                          (kScreen.height() - outer.height()) / 2);
+        const int positionTolerance = tolerance == 0 ? 0 : qCeil(Scale());
+        QVERIFY2(
+            qAbs(offCentre.x()) <= positionTolerance && qAbs(offCentre.y()) <= positionTolerance,
+            qPrintable(QStringLiteral("at %1,%2").arg(outer.x()).arg(outer.y())));
+    }
+
+    void keepsItsSizeWhileASideIsNegative_data() {
+        QTest::addColumn<QMargins>("frame");
+        // Qt measures such frames while the window manager still builds its frame, 1x1 at first.
+        QTest::newRow("negative left") << QMargins(-1, 24, 1, 1);
+        QTest::newRow("negative top") << QMargins(1, -1, 1, 1);
+        QTest::newRow("negative right") << QMargins(1, 24, -238, 1);
+        QTest::newRow("negative bottom") << QMargins(1, 24, 1, -219);
+    }
+
+    void keepsItsSizeWhileASideIsNegative() {
+        QFETCH(QMargins, frame);
+        QVERIFY(AnnounceFrame(frame));
+        QCOMPARE(Form1->geometry(), Opened());
     }
 
     void aWindowMovedStaysWhereItWasPut_data() {
@@ -138,10 +182,9 @@ private slots:
     void aWindowMovedStaysWhereItWasPut() {
         QFETCH(bool, activatedAgain);
         QVERIFY(AnnounceFrame(QMargins(1, 24, 1, 1)));
-        const QRect moved(50, 60, 237, 170);
-        QCOMPARE(Form1->size(), moved.size());
-        const std::uint32_t position[] = {static_cast<std::uint32_t>(moved.x()),
-                                          static_cast<std::uint32_t>(moved.y())};
+        const QRect moved(QPoint(50, 60), Form1->size());
+        const std::uint32_t position[] = {static_cast<std::uint32_t>(qRound(moved.x() * Scale())),
+                                          static_cast<std::uint32_t>(qRound(moved.y() * Scale()))};
         xcb_configure_window(Connection(), XWindowOf(Form1),
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
         xcb_flush(Connection());
