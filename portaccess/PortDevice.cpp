@@ -71,11 +71,11 @@ itimerval LeftOf(itimerval timer, const timespec& started) {
 
 // PPCLAIM sleeps, interruptibly, until the port is free; a timer's signal ends the wait. It is
 // asked once only: after an interrupted wait the kernel keeps the device in the port's queue,
-// and asking again would queue it a second time and corrupt that queue (Linux 6.1's
-// parport_claim_or_block), which hangs the machine when the holder lets go. The timer repeats,
-// in case its first signal came before the sleep began. The caller's SIGALRM handler, signal
-// mask and real-time timer are its own again afterwards, and a SIGALRM that was waiting, blocked,
-// waits again: unblocking it here hands it to the empty handler.
+// and asking again would queue it a second time and corrupt that queue (parport_claim_or_block
+// of Linux 6.1 and of 6.12 alike), which hangs the machine when the holder lets go. The timer
+// repeats, in case its first signal came before the sleep began. The caller's SIGALRM handler,
+// signal mask and real-time timer are its own again afterwards, and a SIGALRM that was waiting,
+// blocked, waits again: unblocking it here hands it to the empty handler.
 bool ClaimWithinHalfASecond(int device) {
     sigset_t pending;
     sigpending(&pending);

@@ -1,6 +1,7 @@
 #include "CallerState.h"
 
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -34,18 +35,20 @@ std::chrono::microseconds Duration(const timeval& value) {
 
 }  // namespace
 
-bool LeaveCallerState() {
+bool LeaveCallerState(bool alarmPending) {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     const sigset_t mask = CallersMask();
     const itimerval timer{{kTimerInterval.count(), 0}, {kTimerDue.count(), 0}};
+    // Blocked, the signal stays pending though its action is to ignore it.
     return sigaction(SIGALRM, &ignore, nullptr) == 0 &&
            sigprocmask(SIG_SETMASK, &mask, nullptr) == 0 &&
+           (!alarmPending || kill(getpid(), SIGALRM) == 0) &&
            setitimer(ITIMER_REAL, &timer, nullptr) == 0;
 }
 
-void CheckCallerStateKept(CheckTally& tally, std::chrono::nanoseconds exec) {
+void CheckCallerStateKept(CheckTally& tally, std::chrono::nanoseconds exec, bool alarmPending) {
     itimerval timer{};
     getitimer(ITIMER_REAL, &timer);
     const std::chrono::nanoseconds sinceExec =
@@ -59,7 +62,12 @@ void CheckCallerStateKept(CheckTally& tally, std::chrono::nanoseconds exec) {
     tally.Expect(SameMask(mask, CallersMask()),
                  "the signal mask is the caller's, SIGALRM and SIGUSR1 blocked");
     tally.Expect(alarm.sa_handler == SIG_IGN, "SIGALRM is still ignored, as the caller left it");
-    tally.Expect(sigismember(&pending, SIGALRM) == 0, "no SIGALRM is left pending");
+    if (alarmPending) {
+        tally.Expect(sigismember(&pending, SIGALRM) == 1,
+                     "the SIGALRM that was pending at exec is still pending");
+    } else {
+        tally.Expect(sigismember(&pending, SIGALRM) == 0, "no SIGALRM is left pending");
+    }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(Duration(timer.it_value));
     const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(kTimerDue - sinceExec);

@@ -5,7 +5,7 @@
 // they went, and each of its actions on the port is marked for the host (TraceMarks.h).
 //
 // Every run starts with the state a caller may leave across exec (CallerState.h), and the member
-// run with descriptor 2 closed.
+// run with descriptor 2 closed and a SIGALRM pending besides.
 //
 // Usage: lpt_guest_device_program member|outsider|busy|holder|renumbered EXEC_STEADY_CLOCK_NS
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QTest>
 #include <QtGlobal>
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "Exception.h"
 #include "NoPortAccess.h"
 #include "PortDevice.h"
+#include "Processes.h"
 #include "TApplication.h"
 #include "TraceMarks.h"
 #include "Unit1.h"
@@ -39,18 +39,11 @@ namespace {
 
 constexpr std::uint16_t kLpt1Data = 888;
 // lockdown_checks has checked that LPT1 is the guest's second parallel port.
-constexpr const char* kLpt1Claimant = "/proc/sys/dev/parport/parport1/devices/active";
+constexpr int kLpt1Number = 1;                         // parport1
 constexpr const char* kPpdevClaimantPrefix = "ppdev";  // ppdev names its claim "ppdevN"
 constexpr std::chrono::seconds kWindowBound{2};
 
 guest::CheckTally tally;
-
-// Who has claimed LPT1, as the kernel says: "none" or the claimant's name.
-std::string Lpt1Claimant() {
-    QFile active(QString::fromLatin1(kLpt1Claimant));
-    if (!active.open(QIODevice::ReadOnly)) return "(unreadable)";
-    return active.readAll().trimmed().toStdString();
-}
 
 bool InGroup(gid_t wanted) {
     gid_t groups[64];
@@ -70,7 +63,7 @@ void CheckWhoRuns(bool inLp) {
 }
 
 void CheckDeviceRoute() {
-    const std::string claimant = Lpt1Claimant();
+    const std::string claimant = guest::PortClaimant(kLpt1Number);
     tally.Expect(portaccess::PortDeviceReaches(kLpt1Data), "start-up took the device route to 888");
     tally.Expect(claimant.rfind(kPpdevClaimantPrefix, 0) == 0,
                  "LPT1's claimant is \"" + claimant + "\", a ppdev client");
@@ -128,6 +121,7 @@ bool OpenWindow() {
 void RunAsMember() {
     CheckWhoRuns(true);
     CheckDeviceRoute();
+    guest::CheckForkRefused(tally);
     CheckWarningMissesThePort();
     guest::CheckRoundTrips(tally);
     if (!OpenWindow()) return;
@@ -182,7 +176,7 @@ void HoldPort() {
 void RunAfterRenumbering() {
     CheckWhoRuns(true);
     CheckNoRoute();
-    const std::string claimant = Lpt1Claimant();
+    const std::string claimant = guest::PortClaimant(kLpt1Number);
     tally.Expect(claimant == "none", "LPT1's claimant is \"" + claimant + "\": nobody");
 }
 
@@ -198,7 +192,7 @@ int main(int argc, char** argv) {
     }
     const std::string_view role = argv[1];
     const std::chrono::nanoseconds exec{std::stoll(argv[2])};
-    guest::CheckCallerStateKept(tally, exec);
+    guest::CheckCallerStateKept(tally, exec, role == "member");
     {
         platform::TApplication application;
         try {

@@ -32,6 +32,7 @@
 #include "InGuest.h"
 #include "NoPortAccess.h"
 #include "PortAccess.h"
+#include "Processes.h"
 #include "TraceMarks.h"
 
 namespace {
@@ -44,7 +45,7 @@ constexpr gid_t kLpGroup = 7;  // Debian's lp
 constexpr const char* kDeviceProgram = "/guest/lpt_guest_device_program";
 constexpr const char* kLpt1Device = "/dev/parport1";
 constexpr const char* kLpt1BaseAddress = "/proc/sys/dev/parport/parport1/base-addr";
-constexpr const char* kLpt1Claimant = "/proc/sys/dev/parport/parport1/devices/active";
+constexpr int kLpt1Number = 1;  // parport1
 // Far beyond any start-up whose claim gives up, and short of the host's bound on the whole boot.
 constexpr int kReadyBoundMilliseconds = 60'000;
 
@@ -116,11 +117,17 @@ bool PrepareFolders(const User& user) {
     return true;
 }
 
+// What the caller of the member run leaves besides CallerState.h's state.
+struct MemberCaller {
+    bool closeStandardError = false;
+    bool alarmPending = false;
+};
+
 // Starts the device program as `user`, with no capability: root's are gone once every uid is
 // not 0. `input` and `ready`, where not -1, become its standard input and descriptor 3. It
-// inherits the state of CallerState.h, and descriptor 2 closed where `closeStandardError` says.
+// inherits the state of CallerState.h, and what `caller` says besides.
 pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int ready = -1,
-                         bool closeStandardError = false) {
+                         MemberCaller caller = {}) {
     if (!PrepareFolders(user)) {
         tally.Expect(false, std::string("cannot prepare the folders of uid ") +
                                 std::to_string(user.uid) + ": " + std::strerror(errno));
@@ -134,13 +141,14 @@ pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int
         (ready >= 0 && (dup2(ready, 3) < 0 || fcntl(3, F_SETFD, 0) != 0)) ||
         setgroups(user.groups.size(), user.groups.data()) != 0 ||
         setresgid(user.gid, user.gid, user.gid) != 0 ||
-        setresuid(user.uid, user.uid, user.uid) != 0 || !guest::LeaveCallerState()) {
+        setresuid(user.uid, user.uid, user.uid) != 0 ||
+        !guest::LeaveCallerState(caller.alarmPending)) {
         std::printf("lockdown_checks: cannot start as uid %u: %s\n", user.uid,
                     std::strerror(errno));
         std::fflush(stdout);
         _exit(126);
     }
-    if (closeStandardError) close(STDERR_FILENO);
+    if (caller.closeStandardError) close(STDERR_FILENO);
     const std::string home = "HOME=/tmp/home-" + std::to_string(user.uid);
     const std::string runtime = "XDG_RUNTIME_DIR=/tmp/runtime-" + std::to_string(user.uid);
     std::string program = kDeviceProgram, roleArgument = role,
@@ -157,19 +165,29 @@ pid_t StartDeviceProgram(const User& user, const char* role, int input = -1, int
     _exit(127);
 }
 
+// Waits for the device program's end, after which neither its claim of LPT1 nor any process it
+// started is left.
 void ExpectSucceeded(pid_t child, const std::string& what) {
     int status = 0;
     const bool waited = child > 0 && waitpid(child, &status, 0) == child;
     tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
                  what + ": the device program ended with " +
                      (waited ? guest::ChildEnding(status) : std::string("no child")));
+    const std::string claimant = guest::PortClaimant(kLpt1Number);
+    tally.Expect(claimant == "none", what + ": once the program has ended, LPT1's claimant is \"" +
+                                         claimant + "\": nobody");
+    const std::string others = guest::OtherProcesses(getpid());
+    tally.Expect(others.empty(), what +
+                                     ": once the program has ended, no process is left but "
+                                     "init and lockdown_checks: " +
+                                     (others.empty() ? std::string("none") : others));
 }
 
 // One run of the device program, from its exec, a claim at most, to its exit.
 void RunDeviceProgram(const User& user, const char* role, const std::string& what,
-                      bool closeStandardError = false) {
+                      MemberCaller caller = {}) {
     Mark(tally, TraceMark::Claim);
-    const pid_t child = StartDeviceProgram(user, role, -1, -1, closeStandardError);
+    const pid_t child = StartDeviceProgram(user, role, -1, -1, caller);
     ExpectSucceeded(child, what);
 }
 
@@ -240,7 +258,7 @@ void RunWhileHeld(const std::string& holderName,
                  holderName + " let the port go and ended with " +
                      (waited ? guest::ChildEnding(status) : std::string("no child")));
     if (busy <= 0) return;
-    const std::string claimant = ReadTrimmed(kLpt1Claimant);
+    const std::string claimant = guest::PortClaimant(kLpt1Number);
     tally.Expect(claimant == "none", "once " + holderName + " let go, LPT1's claimant is \"" +
                                          claimant + "\": nobody, though the program still runs");
     close(busyRelease[1]);
@@ -300,8 +318,9 @@ int main() {
     CheckPortOrder();
     CheckPortInstructionsRefused();
     GiveDevicesUdevOwnership();
-    RunDeviceProgram(kLpMember, "member", "a member of lp, the port free, descriptor 2 closed",
-                     true);
+    RunDeviceProgram(kLpMember, "member",
+                     "a member of lp, the port free, descriptor 2 closed, a SIGALRM pending",
+                     {.closeStandardError = true, .alarmPending = true});
     RunDeviceProgram(kOutsider, "outsider", "a user outside lp");
     RunRenumberedAfterSearch();
     RunWhileHeld("another ppdev client", StartOtherClaimant);

@@ -2,21 +2,23 @@
 # Boots a throw-away PC under QEMU whose init loads the parallel-port drivers and runs one guest
 # program, and takes the verdict from the guest's serial output, which must end in the program's
 # closing line and the kernel's power-off; in "checks" and "lockdown" modes also from QEMU's
-# trace of the UART and the LPT1 ports (check_trace.awk). Installs QEMU and cpio where missing,
-# and caches the guest's kernel and port drivers.
-# Usage: run_in_guest.sh checks|lockdown|bench GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
+# trace of the UART and the LPT1 ports (check_trace.awk). Installs QEMU, cpio and xz where
+# missing, and caches the guest's kernel and port drivers.
+# Usage: run_in_guest.sh checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
 #        [PLUGIN...]
-# "checks" boots the usual PC, where root may have LPT1's port instructions; "lockdown" boots it
-# under Secure Boot's lockdown, with a second parallel port at 0x278 ahead of LPT1; "bench" boots
-# both, without the trace. A PROGRAM goes to the guest's /guest folder for the guest program to
-# start; a PLUGIN is a library a program loads at run time, which ldd cannot list. In "bench"
-# mode, the figures of both boots also go to the file FIGURES_FILE names, if it names one.
+# RELEASE is the Debian release whose kernel the guest boots, bookworm or trixie, on a host of
+# either release. "checks" boots the usual PC, where root may have LPT1's port
+# instructions; "lockdown" boots it under Secure Boot's lockdown, with a second parallel port at
+# 0x278 ahead of LPT1; "bench" boots both, without the trace. A PROGRAM goes to the guest's /guest
+# folder for the guest program to start; a PLUGIN is a library a program loads at run time, which
+# ldd cannot list. In "bench" mode, the figures of both boots also go to the file FIGURES_FILE
+# names, if it names one.
 set -euo pipefail
 
-usage="usage: $0 checks|lockdown|bench GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
-[ $# -ge 3 ] || { echo "$usage" >&2 && exit 2; }
-mode=$1 guest_init=$2 guest_program=$3
-shift 3
+usage="usage: $0 checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
+[ $# -ge 4 ] || { echo "$usage" >&2 && exit 2; }
+mode=$1 release=$2 guest_init=$3 guest_program=$4
+shift 4
 other_programs=() plugins=()
 while [ $# -gt 0 ]; do
     if [ "$1" = --with ]; then
@@ -32,10 +34,13 @@ case $mode in
 checks | lockdown | bench) ;;
 *) echo "$usage" >&2 && exit 2 ;;
 esac
+[[ $release =~ ^[a-z]+$ ]] || { echo "$usage" >&2 && exit 2; }
 # The full kernel: the cloud kernel has no parallel-port drivers.
 readonly kernel_metapackage=linux-image-amd64
 # The modules the guest's init loads, where the kernel package keeps them.
 readonly port_driver_paths=(drivers/parport/parport drivers/parport/parport_pc drivers/char/ppdev)
+readonly mirror=http://deb.debian.org
+# Each release's kernels have a folder of their own.
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
 # The lockdown boot starts the window four times.
 readonly poweroff_bound_seconds=240
@@ -55,39 +60,58 @@ skip_without_root() {
     exit 77
 }
 
-as_root() {
-    skip_without_root "$@"
-    DEBIAN_FRONTEND=noninteractive "$@"
+# apt with a configuration of its own in $work/apt, which knows the release's archive and its
+# security updates alone, whatever the host's sources and installed packages: either release's
+# kernel on a host of either release.
+private_apt() {
+    local command=$1 apt=$work/apt
+    shift
+    "$command" -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d" \
+        -o Dir::Etc::Preferences="$apt/preferences" -o Dir::Etc::PreferencesParts="$apt/preferences.d" \
+        -o Dir::State="$apt/state" -o Dir::State::status="$apt/state/status" \
+        -o Dir::Cache="$apt/cache" -o APT::Architecture=amd64 "$@"
+}
+
+update_private_apt() {
+    local apt=$work/apt keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    mkdir -p "$apt"/{sources.list.d,preferences.d,state/lists/partial,cache/archives/partial}
+    : >"$apt/state/status"
+    cat >"$apt/sources.list" <<EOF
+deb [signed-by=$keyring] $mirror/debian $release main
+deb [signed-by=$keyring] $mirror/debian-security $release-security main
+EOF
+    private_apt apt-get update -qq -o APT::Sandbox::User=root >/dev/null
 }
 
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
-# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency (one apt
-# call: without apt's binary cache, each call rebuilds it); fails when apt does not know it.
+# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency.
 resolve_kernel_package() {
     local dependency
-    dependency=$(apt-cache show --no-all-versions "$kernel_metapackage" 2>/dev/null |
+    dependency=$(private_apt apt-cache show --no-all-versions "$kernel_metapackage" 2>/dev/null |
         sed -n 's/^Depends: .*\(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1 \2/p')
     [ -n "$dependency" ] || return 1
     read -r package version <<<"$dependency"
 }
 
 download_kernel() {
-    echo "Downloading $package $version"
-    (cd "$work" && apt-get download -qq -o APT::Sandbox::User=root "$package")
+    echo "Downloading $package $version ($release)"
+    (cd "$work" && private_apt apt-get download -qq -o APT::Sandbox::User=root "$package")
 }
 
-# Copies the kernel and the port drivers out of the downloaded package into folder $1. The
-# guest has no decompressor and this kernel cannot unpack a module itself, so a module the
-# package keeps compressed is unpacked here.
+# Copies the kernel and the port drivers out of the downloaded package into folder $1; bookworm's
+# package keeps the modules in /lib/modules, trixie's in /usr/lib/modules. The guest has no
+# decompressor and this kernel cannot unpack a module itself, so a module the package keeps
+# compressed is unpacked here.
 unpack_kernel() {
     local into=$1 unpacked=$work/unpacked patterns=('./boot/vmlinuz-*') driver module
-    for driver in "${port_driver_paths[@]}"; do patterns+=("./lib/modules/*/kernel/$driver.ko*"); done
+    for driver in "${port_driver_paths[@]}"; do patterns+=("*/lib/modules/*/kernel/$driver.ko*"); done
     mkdir -p "$unpacked" "$into"
-    dpkg-deb --fsys-tarfile "$work/${package}_"*.deb | tar -x -C "$unpacked" --wildcards "${patterns[@]}" ||
+    dpkg-deb --fsys-tarfile "$work/${package}_"*.deb |
+        tar -x -C "$unpacked" --wildcards --wildcards-match-slash "${patterns[@]}" ||
         fail "$package lacks the kernel or a port driver"
     mv "$unpacked"/boot/vmlinuz-* "$into/vmlinuz"
     for driver in "${port_driver_paths[@]}"; do
-        module=$(find "$unpacked/lib/modules" -path "*/kernel/$driver.ko*")
+        module=$(find "$unpacked" -path "*/lib/modules/*/kernel/$driver.ko*")
         case $module in
         *.ko) cp "$module" "$into/" ;;
         *.ko.xz) xz -dc "$module" >"$into/${driver##*/}.ko" ;;
@@ -100,27 +124,24 @@ unpack_kernel() {
     done
 }
 
-# Sets `kernel` to the cached kernel's folder, with vmlinuz and the port drivers, downloading
-# the package first when this version is not cached. apt's package lists are refreshed only
-# when they do not lead to a kernel that can be fetched.
+# Sets `kernel` to the cached kernel's folder, with vmlinuz and the port drivers, named by the
+# package and version that the release's archive names now, downloading the package first when
+# that one is not cached.
 find_cached_kernel() {
-    resolve_kernel_package || { as_root apt-get update -qq && resolve_kernel_package; } ||
-        fail "apt cannot resolve $kernel_metapackage"
-    mkdir -p "$cache"
+    update_private_apt || fail "apt cannot read $release's package lists from $mirror"
+    resolve_kernel_package || fail "apt cannot resolve $release's $kernel_metapackage"
+    mkdir -p "$cache/$release"
     exec 9>"$cache/lock"
     flock 9
-    kernel=$cache/${package}_${version}
+    kernel=$cache/$release/${package}_${version}
     if [ ! -d "$kernel" ]; then
-        # Stale lists name a kernel that the archive no longer holds.
-        download_kernel || { as_root apt-get update -qq && resolve_kernel_package && download_kernel; } ||
-            fail "cannot download the kernel"
-        kernel=$cache/${package}_${version}  # fresh lists may name a newer one
+        download_kernel || fail "cannot download $package $version"
         unpack_kernel "$work/kernel"
-        # An older kernel is never used again. The folder is renamed into place whole, so that
-        # one left half-copied is never taken for a cached kernel.
-        rm -rf "$cache"/vmlinuz_* "$cache"/linux-image-* "$cache/incoming" "$work/unpacked" "$work/${package}_"*.deb
-        mv "$work/kernel" "$cache/incoming"
-        mv "$cache/incoming" "$kernel"
+        # The release's older kernel is never used again. The folder is renamed into place
+        # whole, so that one left half-copied is never taken for a cached kernel.
+        rm -rf "${cache:?}/$release"/* "$work/unpacked" "$work/${package}_"*.deb
+        mv "$work/kernel" "$cache/$release/incoming"
+        mv "$cache/$release/incoming" "$kernel"
     fi
     exec 9>&-
 }
@@ -148,7 +169,10 @@ build_initramfs() {
     copy_into_root "${libraries[@]}" "${plugins[@]}"
     [ -d /etc/fonts ] || fail "fontconfig's /etc/fonts is missing"
     cp -a /etc/fonts "$root/etc/"
-    (cd "$root" && find . | cpio -o -H newc --quiet) >"$work/initramfs"
+    # Every file is root's and only root may change it, as on an installed system, whoever
+    # builds it and whatever their umask.
+    chmod -R go-w "$root"
+    (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$work/initramfs"
 }
 
 # Boots the guest once, its files in folder $1 under $work: QEMU's exit status in `status`, and
@@ -229,7 +253,7 @@ check_trace() {
     trace_verdict="$announced marked actions each made the expected access, printer output empty"
 }
 
-"$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio ||
+"$(dirname "$0")/../../scripts/dependencies.sh" qemu-system-x86 cpio xz-utils ||
     { skip_without_root "installing QEMU"; fail "cannot install QEMU"; }
 # Boots the PC under lockdown, with the second port, which the firmware lists first (QEMU lists
 # ISA devices last made first), and checks what the trace shows unless benchmarking. Linux takes
@@ -258,10 +282,12 @@ lockdown) boot_under_lockdown ;;
 bench)
     boot_usual
     boot_under_lockdown
-    # The benchmark's figures, where CI prints them from: the direct route's, then the device's.
+    # The benchmark's figures, where CI prints them from: the kernel, then the direct route's
+    # and the device's.
     if [ -n "${FIGURES_FILE:-}" ]; then
-        grep -hE '^(fastest emulated|WritePortByte /)' "$work/usual/console" "$work/lockdown/console" \
-            >"$FIGURES_FILE" || fail "the guest printed no figures"
+        figures=$(grep -hE '^(fastest emulated|WritePortByte /)' "$work/usual/console" \
+            "$work/lockdown/console") || fail "the guest printed no figures"
+        printf 'kernel %s %s (%s)\n%s\n' "$package" "$version" "$release" "$figures" >"$FIGURES_FILE"
     fi
     ;;
 esac
