@@ -74,8 +74,12 @@ itimerval LeftOf(itimerval timer, const timespec& started) {
 // and asking again would queue it a second time and corrupt that queue (Linux 6.1's
 // parport_claim_or_block), which hangs the machine when the holder lets go. The timer repeats,
 // in case its first signal came before the sleep began. The caller's SIGALRM handler, signal
-// mask and real-time timer are its own again afterwards.
+// mask and real-time timer are its own again afterwards, and a SIGALRM that was waiting, blocked,
+// waits again: unblocking it here hands it to the empty handler.
 bool ClaimWithinHalfASecond(int device) {
+    sigset_t pending;
+    sigpending(&pending);
+    const bool callersAlarmWaits = sigismember(&pending, SIGALRM) == 1;
     struct sigaction interrupt = {};
     struct sigaction previous = {};
     interrupt.sa_handler = [](int) {};  // no SA_RESTART: the signal is there to end the wait
@@ -96,6 +100,7 @@ bool ClaimWithinHalfASecond(int device) {
     setitimer(ITIMER_REAL, &disarmed, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
+    if (callersAlarmWaits) raise(SIGALRM);
     // Last, so that its signal finds the caller's handler and mask.
     if (timerisset(&callers.it_value)) {
         const itimerval left = LeftOf(callers, started);

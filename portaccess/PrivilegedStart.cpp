@@ -13,7 +13,7 @@ namespace {
 void StartUpLpt1Access(int, char**, char** environment) {
     // The LPT1 data register, the one port the window's commands use. Which way the program
     // reaches it is not reported: each access says so when it is refused.
-    portaccess::StartUpPortAccess(888);
+    portaccess::StartUpPortAccess(888, "/proc/self/exe");
     // Started by someone who could run the same code without the program, it takes the
     // environment as given; with the capability, only what the window needs.
     if (getauxval(AT_SECURE) != 0) portaccess::KeepOnlyAllowedEnvironment(environment);

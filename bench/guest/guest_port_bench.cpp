@@ -104,7 +104,7 @@ int main() {
     }
     // As the program starts: the data register granted, or under lockdown its device claimed,
     // and every capability gone.
-    const portaccess::PortRoute route = portaccess::StartUpPortAccess(kLpt1Data);
+    const portaccess::PortRoute route = portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
     const bool direct = route == portaccess::PortRoute::Direct;
 
     guest::CheckTally tally;

@@ -48,7 +48,7 @@ using guest::TraceMark;
 
 void CheckStartUp() {
     tally.Expect(HoldsCapSysRawio(), "the guest program starts with CAP_SYS_RAWIO");
-    tally.Expect(portaccess::StartUpPortAccess(kLpt1Data) == portaccess::PortRoute::Direct,
+    tally.Expect(portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe") == portaccess::PortRoute::Direct,
                  "start-up takes the direct route");
     tally.Expect(HoldsNoCapability(), "start-up leaves no capability in any set");
     tally.Expect(!portaccess::RequestPortAccess(kLpt1Control),

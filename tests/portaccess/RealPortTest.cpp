@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/sched.h>
 #include <linux/seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -91,7 +92,7 @@ TEST(RealPort, StartUpDropsEveryPrivilegeForGoodWhenTheGrantSucceedsOrFails) {
         const bool mayGrant = c.mayGrant;
         const int result = RunInChild([mayGrant] {
             if (!mayGrant && !LoseAllPortAccess()) return kStillPrivileged;
-            portaccess::StartUpPortAccess(kLpt1Data);
+            portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
             // Any other port is now refused at the grant itself, before any instruction.
             return HoldsNoCapability() && !portaccess::RequestPortAccess(kLpt1Data + 1) &&
                            NoNewPrivilegesForGood() && ExecIsRefused()
@@ -125,7 +126,7 @@ TEST(RealPort, StartUpAbortsWhenThePrivilegesCannotBeDroppedOrExecRefused) {
         const long refused = c.refused;
         const int result = RunInChild([refused] {
             if (!LoseAllPortAccess() || !RefuseSystemCall(refused)) return kStillPrivileged;
-            portaccess::StartUpPortAccess(kLpt1Data);
+            portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
             return kFailed;  // carried on privileged
         });
         EXPECT_EQ(result, 128 + SIGABRT);
@@ -174,81 +175,146 @@ bool KernelHasI386SystemCalls() {
 
 constexpr long kX32Bit = 0x40000000;
 
-enum class ExecCall { Execve, Execveat, X32Execve, X32Execveat, I386Execve, I386Execveat };
+enum class Call {
+    Execve,
+    Execveat,
+    Fork,
+    Vfork,
+    Clone,
+    CloneVm,
+    Clone3,
+    X32Execve,
+    X32Execveat,
+    X32Fork,
+    X32Vfork,
+    X32Clone,
+    X32Clone3,
+    I386Execve,
+    I386Execveat,
+};
 
-// -errno of the exec, or what the started program's status makes of the child.
-long TryExec(ExecCall call, const LowExecArguments& low) {
+// A new process as fork makes it, and one that shares the caller's memory until it ends, as
+// posix_spawn and LeakSanitizer's tracer make it.
+constexpr long kForkFlags = SIGCHLD;
+constexpr long kSharedMemoryFlags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+
+// -errno of the call. A process that it started anyway ends at once, and the call's result is
+// then the child's pid; a program that it started ends the child with status 1.
+long TryCall(Call call, const LowExecArguments& low) {
     const auto path = reinterpret_cast<std::uintptr_t>(low.path);
     const auto argv = reinterpret_cast<std::uintptr_t>(low.argv);
     const auto envp = reinterpret_cast<std::uintptr_t>(low.envp);
     char* const arguments[] = {const_cast<char*>(low.path), nullptr};
     char* const environment[] = {nullptr};
-    const auto resultOf = [](long result) { return result == -1 ? -errno : result; };
+    clone_args forkLike{};
+    forkLike.exit_signal = SIGCHLD;
+    long result = 0;
     switch (call) {
-        case ExecCall::Execve:
-            return resultOf(execve(low.path, arguments, environment));
-        case ExecCall::Execveat:
-            return resultOf(syscall(SYS_execveat, AT_FDCWD, low.path, arguments, environment, 0));
-        case ExecCall::X32Execve:
-            return resultOf(syscall(kX32Bit | 520, path, argv, envp));
-        case ExecCall::X32Execveat:
-            return resultOf(syscall(kX32Bit | 545, AT_FDCWD, path, argv, envp, 0));
-        case ExecCall::I386Execve:
+        case Call::Execve:
+            result = execve(low.path, arguments, environment);
+            break;
+        case Call::Execveat:
+            result = syscall(SYS_execveat, AT_FDCWD, low.path, arguments, environment, 0);
+            break;
+        case Call::Fork:
+            result = syscall(SYS_fork);
+            break;
+        case Call::Vfork:
+            result = syscall(SYS_vfork);
+            break;
+        case Call::Clone:
+            result = syscall(SYS_clone, kForkFlags, 0, 0, 0, 0);
+            break;
+        case Call::CloneVm:
+            result = syscall(SYS_clone, kSharedMemoryFlags, 0, 0, 0, 0);
+            break;
+        case Call::Clone3:
+            result = syscall(SYS_clone3, &forkLike, sizeof forkLike);
+            break;
+        case Call::X32Execve:
+            result = syscall(kX32Bit | 520, path, argv, envp);
+            break;
+        case Call::X32Execveat:
+            result = syscall(kX32Bit | 545, AT_FDCWD, path, argv, envp, 0);
+            break;
+        case Call::X32Fork:
+            result = syscall(kX32Bit | SYS_fork);
+            break;
+        case Call::X32Vfork:
+            result = syscall(kX32Bit | SYS_vfork);
+            break;
+        case Call::X32Clone:
+            result = syscall(kX32Bit | SYS_clone, kForkFlags, 0, 0, 0, 0);
+            break;
+        case Call::X32Clone3:
+            result = syscall(kX32Bit | SYS_clone3, &forkLike, sizeof forkLike);
+            break;
+        case Call::I386Execve:
             return I386SystemCall(11, static_cast<long>(path), static_cast<long>(argv),
                                   static_cast<long>(envp), 0, 0);
-        case ExecCall::I386Execveat:
+        case Call::I386Execveat:
             return I386SystemCall(358, AT_FDCWD, static_cast<long>(path), static_cast<long>(argv),
                                   static_cast<long>(envp), 0);
     }
-    return 0;
+    if (result == 0) _exit(kFailed);  // the new process
+    return result == -1 ? -errno : result;
 }
 
-struct ExecCase {
+struct NewProgramOrProcessCase {
     const char* name;
-    ExecCall call;
+    Call call;
+    long expected;  // -errno
     bool i386 = false;
 };
 
-void PrintTo(const ExecCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const NewProgramOrProcessCase& c, std::ostream* out) { *out << c.name; }
 
-class StartUpRefusesExec : public testing::TestWithParam<ExecCase> {};
+class StartUpRefusesNewProgramsAndProcesses
+    : public testing::TestWithParam<NewProgramOrProcessCase> {};
 
-// After the start-up step no program starts, through any ABI, from the process, from a thread
-// of it or from a child it forks; and threads still start.
-TEST_P(StartUpRefusesExec, WithEpermFromTheProcessAThreadAndAForkedChild) {
-    const ExecCase& c = GetParam();
+// After the start-up step no program and no other process starts, through any ABI, from the
+// process or from a thread of it, so nothing outlives it with the port; and threads still start,
+// although the C library tries clone3 for them first.
+TEST_P(StartUpRefusesNewProgramsAndProcesses, FromTheProcessAndAThread) {
+    const NewProgramOrProcessCase& c = GetParam();
     if (c.i386 && !KernelHasI386SystemCalls()) GTEST_SKIP() << "this kernel has no i386 calls";
-    const ExecCall call = c.call;
-    const int result = RunInChild([call] {
+    const Call call = c.call;
+    const long expected = c.expected;
+    const int result = RunInChild([call, expected] {
         const LowExecArguments* low = MapLowExecArguments();
         if (low == nullptr) return kFailed;
         if (!LoseAllPortAccess()) return kStillPrivileged;
-        portaccess::StartUpPortAccess(kLpt1Data);
-        if (TryExec(call, *low) != -EPERM) return kFailed;
+        portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
+        if (TryCall(call, *low) != expected) return kFailed;
         long fromThread = 0;
-        std::thread([&] { fromThread = TryExec(call, *low); }).join();
-        if (fromThread != -EPERM) return kFailed;
-        const pid_t child = fork();
-        if (child == 0) _exit(TryExec(call, *low) == -EPERM ? kPassed : kFailed);
-        int status = 0;
-        return waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-                       WEXITSTATUS(status) == kPassed
-                   ? kPassed
-                   : kFailed;
+        std::thread([&] { fromThread = TryCall(call, *low); }).join();
+        return fromThread == expected ? kPassed : kFailed;
     });
     EXPECT_EQ(result, kPassed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, StartUpRefusesExec,
-                         testing::Values(ExecCase{"Execve", ExecCall::Execve},
-                                         ExecCase{"Execveat", ExecCall::Execveat},
-                                         ExecCase{"X32Execve", ExecCall::X32Execve},
-                                         ExecCase{"X32Execveat", ExecCall::X32Execveat},
-                                         ExecCase{"I386Execve", ExecCall::I386Execve, true},
-                                         ExecCase{"I386Execveat", ExecCall::I386Execveat, true}),
-                         [](const testing::TestParamInfo<ExecCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, StartUpRefusesNewProgramsAndProcesses,
+    testing::Values(NewProgramOrProcessCase{"Execve", Call::Execve, -EPERM},
+                    NewProgramOrProcessCase{"Execveat", Call::Execveat, -EPERM},
+                    NewProgramOrProcessCase{"Fork", Call::Fork, -EPERM},
+                    NewProgramOrProcessCase{"Vfork", Call::Vfork, -EPERM},
+                    NewProgramOrProcessCase{"Clone", Call::Clone, -EPERM},
+                    NewProgramOrProcessCase{"CloneSharingMemory", Call::CloneVm, -EPERM},
+                    NewProgramOrProcessCase{"Clone3", Call::Clone3, -ENOSYS},
+                    // This kernel may have no x32 calls: the filter answers before they are
+                    // looked up.
+                    NewProgramOrProcessCase{"X32Execve", Call::X32Execve, -EPERM},
+                    NewProgramOrProcessCase{"X32Execveat", Call::X32Execveat, -EPERM},
+                    NewProgramOrProcessCase{"X32Fork", Call::X32Fork, -EPERM},
+                    NewProgramOrProcessCase{"X32Vfork", Call::X32Vfork, -EPERM},
+                    NewProgramOrProcessCase{"X32Clone", Call::X32Clone, -EPERM},
+                    NewProgramOrProcessCase{"X32Clone3", Call::X32Clone3, -ENOSYS},
+                    NewProgramOrProcessCase{"I386Execve", Call::I386Execve, -EPERM, true},
+                    NewProgramOrProcessCase{"I386Execveat", Call::I386Execveat, -EPERM, true}),
+    [](const testing::TestParamInfo<NewProgramOrProcessCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Whether another process of the same user, without any capability, is kept out of the process
 // that ran the start-up step: true when the kernel refuses it with EPERM.
@@ -283,7 +349,7 @@ TEST(RealPort, StartUpKeepsOtherProcessesOfTheUserOut) {
             const pid_t target = fork();
             if (target == 0) {
                 prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);  // as an exec without the capability leaves it
-                portaccess::StartUpPortAccess(kLpt1Data);
+                portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
                 if (write(ready[1], "R", 1) != 1) _exit(kFailed);
                 pause();
                 _exit(kFailed);

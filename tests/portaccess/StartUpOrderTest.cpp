@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -111,9 +112,10 @@ struct StartUpSeen {
     int exitStatus = -1;  // the child's: the route, or 100 + errno where it could not start
 };
 
-// Runs the start-up step in a child under a supervisor that answers ioperm with `iopermError`
-// (0: granted), lets capset, prctl and seccomp run, and refuses every open and ioctl.
-StartUpSeen SuperviseStartUp(int iopermError) {
+// Runs the start-up step, for a program that `programLink` leads to, in a child under a
+// supervisor that answers ioperm with `iopermError` (0: granted), lets capset, prctl and seccomp
+// run, and refuses every open and ioctl.
+StartUpSeen SuperviseStartUp(const std::string& programLink, int iopermError) {
     StartUpSeen seen;
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return seen;
@@ -122,7 +124,7 @@ StartUpSeen SuperviseStartUp(int iopermError) {
         const int listener = WatchStartUpCalls();
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
-        _exit(static_cast<int>(portaccess::StartUpPortAccess(kLpt1Data)));
+        _exit(static_cast<int>(portaccess::StartUpPortAccess(kLpt1Data, programLink.c_str())));
     }
     close(channel[1]);
     const int listener = ReceiveDescriptor(channel[0]);
@@ -157,30 +159,59 @@ std::string Listed(const std::vector<std::string>& calls) {
     return listed;
 }
 
+// A symbolic link to where a program would be, made in a folder of its own.
+class ProgramLink {
+public:
+    explicit ProgramLink(const std::string& program) {
+        if (mkdtemp(folder_.data()) == nullptr) return;
+        link_ = folder_ + "/program";
+        if (symlink(program.c_str(), link_.c_str()) != 0) link_.clear();
+    }
+    ~ProgramLink() {
+        if (!link_.empty()) unlink(link_.c_str());
+        rmdir(folder_.c_str());
+    }
+    ProgramLink(const ProgramLink&) = delete;
+    ProgramLink& operator=(const ProgramLink&) = delete;
+    const std::string& Path() const { return link_; }
+
+private:
+    std::string folder_ = "/tmp/lpt1io-link-XXXXXX";
+    std::string link_;
+};
+
 TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
-    const std::vector<std::string> grantThenDrop = {"ioperm",
-                                                    "capset",
-                                                    "prctl(PR_CAP_AMBIENT)",
-                                                    "prctl(PR_SET_NO_NEW_PRIVS)",
-                                                    "prctl(PR_SET_DUMPABLE)",
-                                                    "seccomp"};
+    const std::vector<std::string> drop = {"capset", "prctl(PR_CAP_AMBIENT)",
+                                           "prctl(PR_SET_NO_NEW_PRIVS)", "prctl(PR_SET_DUMPABLE)",
+                                           "seccomp"};
+    const auto after = [](std::vector<std::string> first, const std::vector<std::string>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    // The installed program's place, whose folders are root's alone; and a copy in /tmp, which
+    // every user may write to. Neither needs to exist: only the folders are looked at.
+    const ProgramLink installed("/usr/bin/lpt1io");
+    const ProgramLink inTmp("/tmp/lpt1io");
+    ASSERT_FALSE(installed.Path().empty());
+    ASSERT_FALSE(inTmp.Path().empty());
     const struct {
         const char* name;
+        const ProgramLink& program;
         int iopermError;
         std::vector<std::string> expectedCalls;
         portaccess::PortRoute expectedRoute;
     } cases[] = {
-        {"granted: nothing after the drop", 0, grantThenDrop, portaccess::PortRoute::Direct},
+        {"granted: nothing after the drop", installed, 0, after({"ioperm"}, drop),
+         portaccess::PortRoute::Direct},
         // The supervisor refuses the device list, as a machine without a parallel port would.
-        {"refused: the device list is looked up unprivileged",
-         EPERM,
-         {"ioperm", "capset", "prctl(PR_CAP_AMBIENT)", "prctl(PR_SET_NO_NEW_PRIVS)",
-          "prctl(PR_SET_DUMPABLE)", "seccomp", "openat"},
-         portaccess::PortRoute::None},
+        {"refused: the device list is looked up unprivileged", installed, EPERM,
+         after(after({"ioperm"}, drop), {"openat"}), portaccess::PortRoute::None},
+        {"in a folder others may write to: no grant is asked for", inTmp, 0,
+         after(drop, {"openat"}), portaccess::PortRoute::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const StartUpSeen seen = SuperviseStartUp(c.iopermError);
+        const StartUpSeen seen = SuperviseStartUp(c.program.Path(), c.iopermError);
         EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
         EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
     }

@@ -1,0 +1,59 @@
+#include "ProgramFolders.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace portaccess {
+namespace {
+
+void SayNoGrantBecause(const char* folder, const char* reason) {
+    constexpr char kStart[] = "lpt1io: ";
+    constexpr char kEnd[] = ", so it does not ask for direct port access\n";
+    iovec parts[] = {{const_cast<char*>(kStart), sizeof kStart - 1},
+                     {const_cast<char*>(folder), std::strlen(folder)},
+                     {const_cast<char*>(reason), std::strlen(reason)},
+                     {const_cast<char*>(kEnd), sizeof kEnd - 1}};
+    // Nothing to do about a standard error that cannot be written.
+    [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, parts, 4);
+}
+
+// Group and others are masked out alike: with an access ACL, the group bits are its mask, which
+// bounds what every named user and group may do.
+bool IsRootOnly(const char* folder) {
+    struct stat status {};
+    if (stat(folder, &status) != 0) {
+        SayNoGrantBecause(folder, " cannot be examined");
+        return false;
+    }
+    if (status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        SayNoGrantBecause(folder, " may be changed by users other than root");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ProgramFoldersAreRootOnly(const char* programLink) {
+    char path[PATH_MAX];
+    const ssize_t length = readlink(programLink, path, sizeof path - 1);
+    if (length <= 0 || path[0] != '/') {
+        SayNoGrantBecause(programLink, " does not say where the program is");
+        return false;
+    }
+    path[length] = '\0';
+    // The kernel gives the path with every symbolic link resolved: each folder in turn, by
+    // cutting off the last name, down to the root.
+    char* slash = nullptr;
+    while ((slash = std::strrchr(path, '/')) != path) {
+        *slash = '\0';
+        if (!IsRootOnly(path)) return false;
+    }
+    return IsRootOnly("/");
+}
+
+}  // namespace portaccess

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace portaccess {
+
+// Whether every folder that holds the program, from its own up to the root, is owned by root
+// and writable by root alone. Qt loads plugins and reads qt.conf from the program's own folder
+// whatever the environment says, so a copy of the program (a hard link keeps the capability) in
+// a folder that someone else may write to must not be granted the port. `programLink` is a
+// symbolic link to the program: /proc/self/exe. Where it answers no, it says why on standard
+// error. System calls only.
+bool ProgramFoldersAreRootOnly(const char* programLink);
+
+}  // namespace portaccess

@@ -1,0 +1,117 @@
+// Which folders may hold a program that is granted the port: made here as root, in a scratch
+// folder under /run, whose own folders are root's alone.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ProgramFolders.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// What `ProgramFoldersAreRootOnly` answers for a link to `program`, and what it printed.
+struct Verdict {
+    bool rootOnly = false;
+    std::string said;
+};
+
+Verdict Judge(const char* programLink) {
+    std::FILE* captured = std::tmpfile();
+    const int savedError = dup(STDERR_FILENO);
+    dup2(fileno(captured), STDERR_FILENO);
+    Verdict verdict;
+    verdict.rootOnly = portaccess::ProgramFoldersAreRootOnly(programLink);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    std::rewind(captured);
+    char text[512] = {};
+    verdict.said.assign(text, std::fread(text, 1, sizeof text - 1, captured));
+    std::fclose(captured);
+    return verdict;
+}
+
+// The link itself lies in a folder of its own: only the program's folders count.
+Verdict JudgeProgramAt(const fs::path& program) {
+    char folder[] = "/tmp/lpt1io-link-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return {false, "no scratch folder"};
+    const fs::path link = fs::path(folder) / "link";
+    fs::create_symlink(program, link);
+    const Verdict verdict = Judge(link.c_str());
+    fs::remove_all(folder);
+    return verdict;
+}
+
+std::string NoGrantBecause(const std::string& what) {
+    return "lpt1io: " + what + ", so it does not ask for direct port access\n";
+}
+
+TEST(ProgramFolders, OnlyFoldersThatRootAloneMayChangeHoldAProgramWithTheGrant) {
+    if (geteuid() != 0) GTEST_SKIP() << "making folders of root's and of others needs root";
+    char scratchName[] = "/run/lpt1io-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(scratchName), nullptr);
+    const fs::path scratch = scratchName;
+    chmod(scratch.c_str(), 0755);
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        bool rootOnly;
+    } cases[] = {
+        {"root's, 0755", 0755, 0, true},
+        {"root's, 0555", 0555, 0, true},
+        {"every user's, 1777", 01777, 0, false},
+        {"group-writable, 0775", 0775, 0, false},
+        {"others may write, 0757", 0757, 0, false},
+        {"a user's own, 0755", 0755, kNobody, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch / "folder";
+        fs::create_directory(folder);
+        fs::create_directory(folder / "bin");
+        ASSERT_EQ(chmod((folder / "bin").c_str(), 0755), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        // As its own folder, and as the folder above the program's.
+        for (const fs::path& program : {folder / "lpt1io", folder / "bin" / "lpt1io"}) {
+            SCOPED_TRACE(program);
+            const Verdict verdict = JudgeProgramAt(program);
+            EXPECT_EQ(verdict.rootOnly, c.rootOnly);
+            if (c.rootOnly) {
+                EXPECT_EQ(verdict.said, "");
+            } else {
+                EXPECT_EQ(verdict.said, NoGrantBecause(folder.string() +
+                                                       " may be changed by users other than root"));
+            }
+        }
+        fs::remove_all(folder);
+    }
+    fs::remove(scratch);
+}
+
+TEST(ProgramFolders, ARefusalWhereTheFoldersCannotBeTold) {
+    const struct {
+        const char* name;
+        Verdict verdict;
+        std::string said;
+    } cases[] = {
+        {"not a link", Judge("/usr"), NoGrantBecause("/usr does not say where the program is")},
+        {"a folder that is not there", JudgeProgramAt("/nonexistent/lpt1io"),
+         NoGrantBecause("/nonexistent cannot be examined")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.verdict.rootOnly);
+        EXPECT_EQ(c.verdict.said, c.said);
+    }
+}
+
+}  // namespace
