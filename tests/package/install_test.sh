@@ -11,8 +11,10 @@
 # It only starts it, looks at its window and /proc, and kills it.
 #
 # CAPABILITIES_AT_LOAD is a library which, preloaded, reports the capabilities that the
-# libraries' initialisers run with, and whether one can exec a program.
+# libraries' initialisers run with, and whether one can start a process or exec a program.
+# PLANTED_THEME is a Qt platform theme plugin that says on stderr when it is loaded.
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
+#        PLANTED_THEME
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -22,6 +24,7 @@ enter_throwaway_root "$@"
 deb=$1
 app_id=$2
 capabilities_at_load=$3
+planted_theme=$4
 program=/usr/bin/lpt1io
 here=$(dirname "$(realpath "$0")")
 
@@ -97,8 +100,9 @@ display=${DISPLAY:?run this through with_display.sh bare-x}
 # As a menu would start it, with a bare environment.
 environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
 
-# What the libraries' initialisers run with, and that none can exec a program: a
-# library preloaded from the system's own folder, as secure-execution mode requires of it.
+# What the libraries' initialisers run with, and that none can start a process or exec a
+# program: a library preloaded from the system's own folder, as secure-execution mode requires
+# of it.
 preload=lpt1io-capabilities-at-load.so
 install -m 4755 "$capabilities_at_load" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$preload"
 no_capability='CapInh=0000000000000000 CapPrm=0000000000000000 CapEff=0000000000000000 CapAmb=0000000000000000'
@@ -109,16 +113,76 @@ for user in "$member" root; do
     pid=$!
     pids+=("$pid")
     for _ in $(seq 100); do
-        grep -q "^exec: " "$log" && break
+        grep -qs "^exec: " "$log" && break
         sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     grep -qx "library initialiser: $no_capability " "$log" ||
         fail "run as $user, the library initialiser held capabilities: $(cat "$log")"
-    grep -qx "exec: refused: Operation not permitted" "$log" ||
-        fail "run as $user, a library could start a program: $(cat "$log")"
+    for refusal in "fork: refused: Operation not permitted" \
+        "vfork: refused: Operation not permitted" "clone: refused: Operation not permitted" \
+        "clone3: refused: Function not implemented" "exec: refused: Operation not permitted"; do
+        grep -qxF "$refusal" "$log" ||
+            fail "run as $user, a library could start a process or program: $(cat "$log")"
+    done
 done
+
+# Started from a hard link in a folder where users may put files beside it, the program is
+# granted no port: Qt would load the plugins and read the qt.conf that they put there. It says
+# why, and started from its installed place, it asks for the grant. strace, as root, starts it
+# as the member of lp with its capability (under a tracer without CAP_SYS_PTRACE the kernel
+# would leave the capability off) and answers every ioperm itself, so that no port is granted.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+sticky=/usr/local/lib/lpt1io-sticky
+owned=/usr/local/lib/lpt1io-owned
+mkdir -m 1777 "$sticky"
+mkdir -m 755 "$owned"
+chown "$member" "$owned"
+for folder in "$sticky" "$owned"; do
+    ln "$program" "$folder/lpt1io"
+    mkdir "$folder/platformthemes"
+    cp "$planted_theme" "$folder/platformthemes/"
+    printf '[Paths]\nPlugins=/usr/lib/%s/qt6/plugins\n' "$multiarch" |
+        tee "$folder/qt.conf" >"$folder/qt6.conf"
+done
+title='LPT1 I/O Example'
+for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
+    log=$work/linked.log
+    strace -f -qq -e trace=ioperm -e signal=none -e inject=ioperm:error=EPERM -o "$log.strace" \
+        -u "$member" \
+        env -i "${environment[@]}" "$started" >"$log" 2>&1 &
+    tracer=$!
+    pids+=("$tracer")
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
+        kill -0 "$tracer" 2>/dev/null || fail "started as $started, it ended early: $(cat "$log")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "started as $started, no window appeared: $(cat "$log")"
+    pid=$(pgrep -P "$tracer")
+    [ "$(readlink "/proc/$pid/exe")" = "$started" ] || fail "strace did not start $started"
+    # AT_SECURE (23): it runs with its capability.
+    at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
+        paste - - | awk '$1 == 23 { print $2 }')
+    [ "$at_secure" = 1 ] || fail "started as $started under strace, it lacks its capability"
+    kill "$pid"
+    wait "$tracer" || true
+    if [ "$started" = "$program" ]; then
+        grep -qE 'ioperm\(0x378, 0x1, 1\) += -1 EPERM .*\(INJECTED\)' "$log.strace" ||
+            fail "started as $program, it asked for no grant: $(cat "$log.strace")"
+    else
+        ! grep -q 'ioperm(' "$log.strace" ||
+            fail "started as $started, it asked for a grant: $(cat "$log.strace")"
+        why="lpt1io: ${started%/*} may be changed by users other than root, so it does not ask"
+        grep -qxF "$why for direct port access" "$log" ||
+            fail "started as $started, it did not say why it asks for no grant: $(cat "$log")"
+        grep -qx "planted theme plugin: loaded" "$log" ||
+            fail "started as $started, Qt did not load the plugin beside it: $(cat "$log")"
+    fi
+done
+rm -r "$sticky" "$owned"
 
 dpkg --remove "$package" >/dev/null
 while read -r path; do
@@ -304,7 +368,8 @@ unlinked_keeps_no_capability "diverted after installing and removed"
     fail "diverted after installing and removed, the override of $program is" \
         "'$(dpkg-statoverride --list "$program")', not the one it had"
 echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
-    "no capability in any library's initialiser; administrators' overrides kept, the capability" \
+    "no capability, process or program started in any library's initialiser; no grant asked" \
+    "for from a hard link beside a planted plugin; administrators' overrides kept, the capability" \
     "only where no one but root may change the binary and only root and lp may run it, not" \
     "with an access control list; none left on a file that dpkg unlinked, after a failing" \
     "prerm too; no removal without getcap; reinstalled; a failed upgrade undone; a diversion's" \
