@@ -16,6 +16,8 @@ packages=(
     at-spi2-core
     # The Debian package: building it, checking it, installing it and its capability.
     dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    # An access control list on the installed binary, which must cost it its capability.
+    acl
     # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.
     mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
     "$@"

@@ -1,11 +1,16 @@
 // Preloaded into the installed program by the package test. Its initialiser runs with the
 // libraries', so it reports the capabilities that any library's initialiser would run with, and
-// whether a program can be exec'd from there: one line of each on stderr.
+// what becomes of each system call that would start a process or a program from there: one line
+// of each on stderr. The start-up step has already run, so the calls are made right here; a
+// child that starts all the same ends at once.
 #include <fcntl.h>
+#include <linux/sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,26 +37,58 @@ std::string CapabilitySets(const std::string& status) {
     return sets;
 }
 
-// What becomes of an exec now: "refused: " and the error, or "ran" if the program started.
+// "refused: " and the error of a call that would have started a process, or "ran" if it did.
+std::string Outcome(long child, int error) {
+    if (child < 0) return std::string("refused: ") + std::strerror(error);
+    waitpid(static_cast<pid_t>(child), nullptr, 0);
+    return "ran";
+}
+
+// Each way to start a process, as a system call of its own rather than the C library's fork,
+// which takes clone.
+std::string ForkOutcome() {
+    const long child = syscall(SYS_fork);
+    if (child == 0) _exit(0);
+    return Outcome(child, errno);
+}
+
+std::string CloneOutcome() {
+    const long child = syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0);
+    if (child == 0) _exit(0);
+    return Outcome(child, errno);
+}
+
+std::string Clone3Outcome() {
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    const long child = syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (child == 0) _exit(0);
+    return Outcome(child, errno);
+}
+
+// A vfork child shares the caller's stack: it must end in the function that called vfork.
+std::string VforkOutcome() {
+    const pid_t child = vfork();
+    if (child == 0) _exit(0);
+    return Outcome(child, errno);
+}
+
+// Of a file that does not exist: the kernel would say so, so "refused: Operation not
+// permitted" is the answer of a filter, and nothing can start whatever the answer.
 std::string ExecOutcome() {
-    const pid_t child = fork();
-    if (child == 0) {
-        // Without the environment: a started program would preload this library too.
-        char* noEnvironment[] = {nullptr};
-        execle("/bin/true", "true", static_cast<char*>(nullptr), noEnvironment);
-        _exit(errno != 0 ? errno : 255);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
-    if (!WIFEXITED(status)) return "ended by a signal";
-    if (WEXITSTATUS(status) == 0) return "ran";
-    return std::string("refused: ") + std::strerror(WEXITSTATUS(status));
+    char* noArguments[] = {nullptr};
+    execve("/nonexistent/lpt1io-exec-probe", noArguments, noArguments);
+    return std::string("refused: ") + std::strerror(errno);
 }
 
 [[gnu::constructor]] void ReportCapabilities() {
     const std::string own = CapabilitySets(ReadAll(open("/proc/self/status", O_RDONLY)));
-    const std::string exec = ExecOutcome();
-    std::fprintf(stderr, "library initialiser: %s\nexec: %s\n", own.c_str(), exec.c_str());
+    std::fprintf(stderr, "library initialiser: %s\n", own.c_str());
+    std::fprintf(stderr, "fork: %s\n", ForkOutcome().c_str());
+    std::fprintf(stderr, "vfork: %s\n", VforkOutcome().c_str());
+    std::fprintf(stderr, "clone: %s\n", CloneOutcome().c_str());
+    std::fprintf(stderr, "clone3: %s\n", Clone3Outcome().c_str());
+    std::fprintf(stderr, "exec: %s\n", ExecOutcome().c_str());
 }
 
 }  // namespace

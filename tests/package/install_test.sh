@@ -11,8 +11,10 @@
 # It only starts it, looks at its window and /proc, and kills it.
 #
 # CAPABILITIES_AT_LOAD is a library which, preloaded, reports the capabilities that the
-# libraries' initialisers run with, and whether one can exec a program.
+# libraries' initialisers run with, and whether one can start a process or exec a program.
+# PLANTED_THEME is a Qt platform theme plugin that says on stderr when it is loaded.
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
+#        PLANTED_THEME
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -22,6 +24,7 @@ enter_throwaway_root "$@"
 deb=$1
 app_id=$2
 capabilities_at_load=$3
+planted_theme=$4
 program=/usr/bin/lpt1io
 here=$(dirname "$(realpath "$0")")
 
@@ -31,6 +34,7 @@ fail() {
 }
 
 package=$(dpkg-deb --field "$deb" Package)
+version=$(dpkg-deb --field "$deb" Version)
 if dpkg-query --show --showformat='${db:Status-Status}' "$package" 2>/dev/null |
     grep -qvx not-installed; then
     fail "$package is already known to dpkg here; remove it first, this test would replace it"
@@ -74,9 +78,10 @@ dpkg --install "$deb" >/dev/null
 
 # The device-file route: Debian's udev gives the ports' device files the group lp, with the
 # mode 0660 that udev sets where a rule names a group and no mode.
-(cd "$work" && { apt-get download -qq -o APT::Sandbox::User=root udev 2>/dev/null ||
-    { apt-get update -qq && apt-get download -qq -o APT::Sandbox::User=root udev; }; }) ||
-    fail "cannot download Debian's udev to read its rules"
+# libcap2-bin too, to put back after taking it away below.
+download() { apt-get download -qq -o APT::Sandbox::User=root udev libcap2-bin; }
+(cd "$work" && { download 2>/dev/null || { apt-get update -qq && download; }; }) ||
+    fail "cannot download Debian's udev and libcap2-bin"
 dpkg-deb --fsys-tarfile "$work"/udev_*.deb | tar -x -O ./lib/udev/rules.d/50-udev-default.rules \
     >"$work/udev.rules"
 grep -qx 'SUBSYSTEM=="ppdev", GROUP="lp"' "$work/udev.rules" ||
@@ -95,8 +100,9 @@ display=${DISPLAY:?run this through with_display.sh bare-x}
 # As a menu would start it, with a bare environment.
 environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
 
-# What the libraries' initialisers run with, and that none can exec a program: a
-# library preloaded from the system's own folder, as secure-execution mode requires of it.
+# What the libraries' initialisers run with, and that none can start a process or exec a
+# program: a library preloaded from the system's own folder, as secure-execution mode requires
+# of it.
 preload=lpt1io-capabilities-at-load.so
 install -m 4755 "$capabilities_at_load" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$preload"
 no_capability='CapInh=0000000000000000 CapPrm=0000000000000000 CapEff=0000000000000000 CapAmb=0000000000000000'
@@ -107,16 +113,76 @@ for user in "$member" root; do
     pid=$!
     pids+=("$pid")
     for _ in $(seq 100); do
-        grep -q "^exec: " "$log" && break
+        grep -qs "^exec: " "$log" && break
         sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     grep -qx "library initialiser: $no_capability " "$log" ||
         fail "run as $user, the library initialiser held capabilities: $(cat "$log")"
-    grep -qx "exec: refused: Operation not permitted" "$log" ||
-        fail "run as $user, a library could start a program: $(cat "$log")"
+    for refusal in "fork: refused: Operation not permitted" \
+        "vfork: refused: Operation not permitted" "clone: refused: Operation not permitted" \
+        "clone3: refused: Function not implemented" "exec: refused: Operation not permitted"; do
+        grep -qxF "$refusal" "$log" ||
+            fail "run as $user, a library could start a process or program: $(cat "$log")"
+    done
 done
+
+# Started from a hard link in a folder where users may put files beside it, the program is
+# granted no port: Qt would load the plugins and read the qt.conf that they put there. It says
+# why, and started from its installed place, it asks for the grant. strace, as root, starts it
+# as the member of lp with its capability (under a tracer without CAP_SYS_PTRACE the kernel
+# would leave the capability off) and answers every ioperm itself, so that no port is granted.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+sticky=/usr/local/lib/lpt1io-sticky
+owned=/usr/local/lib/lpt1io-owned
+mkdir -m 1777 "$sticky"
+mkdir -m 755 "$owned"
+chown "$member" "$owned"
+for folder in "$sticky" "$owned"; do
+    ln "$program" "$folder/lpt1io"
+    mkdir "$folder/platformthemes"
+    cp "$planted_theme" "$folder/platformthemes/"
+    printf '[Paths]\nPlugins=/usr/lib/%s/qt6/plugins\n' "$multiarch" |
+        tee "$folder/qt.conf" >"$folder/qt6.conf"
+done
+title='LPT1 I/O Example'
+for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
+    log=$work/linked.log
+    strace -f -qq -e trace=ioperm -e signal=none -e inject=ioperm:error=EPERM -o "$log.strace" \
+        -u "$member" \
+        env -i "${environment[@]}" "$started" >"$log" 2>&1 &
+    tracer=$!
+    pids+=("$tracer")
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
+        kill -0 "$tracer" 2>/dev/null || fail "started as $started, it ended early: $(cat "$log")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "started as $started, no window appeared: $(cat "$log")"
+    pid=$(pgrep -P "$tracer")
+    [ "$(readlink "/proc/$pid/exe")" = "$started" ] || fail "strace did not start $started"
+    # AT_SECURE (23): it runs with its capability.
+    at_secure=$(od -An -v -t u8 "/proc/$pid/auxv" | tr -s ' ' '\n' | grep -v '^$' |
+        paste - - | awk '$1 == 23 { print $2 }')
+    [ "$at_secure" = 1 ] || fail "started as $started under strace, it lacks its capability"
+    kill "$pid"
+    wait "$tracer" || true
+    if [ "$started" = "$program" ]; then
+        grep -qE 'ioperm\(0x378, 0x1, 1\) += -1 EPERM .*\(INJECTED\)' "$log.strace" ||
+            fail "started as $program, it asked for no grant: $(cat "$log.strace")"
+    else
+        ! grep -q 'ioperm(' "$log.strace" ||
+            fail "started as $started, it asked for a grant: $(cat "$log.strace")"
+        why="lpt1io: ${started%/*} may be changed by users other than root, so it does not ask"
+        grep -qxF "$why for direct port access" "$log" ||
+            fail "started as $started, it did not say why it asks for no grant: $(cat "$log")"
+        grep -qx "planted theme plugin: loaded" "$log" ||
+            fail "started as $started, Qt did not load the plugin beside it: $(cat "$log")"
+    fi
+done
+rm -r "$sticky" "$owned"
 
 dpkg --remove "$package" >/dev/null
 while read -r path; do
@@ -131,7 +197,8 @@ fi
 
 # An administrator's own override stays as it is, through installation and removal. The
 # capability goes only to a binary owned by root that neither its group nor others may write,
-# with no set-id bit, that others cannot run; for any other, postinst says why it has none.
+# with no set-id bit, that others cannot run, whose group is lp or root's; for any other,
+# postinst says why it has none.
 overrides=(
     "root lp 750:"
     "root lp 754:"
@@ -140,6 +207,7 @@ overrides=(
     "root lp 770:users other than root may change $program"
     "nobody lp 750:users other than root may change $program"
     "root lp 2750:$program has a set-id bit"
+    "root users 750:$program belongs to the group users, neither lp nor root"
 )
 for row in "${overrides[@]}"; do
     IFS=: read -r override refusal <<<"$row"
@@ -163,22 +231,34 @@ for row in "${overrides[@]}"; do
     dpkg-statoverride --remove "$program"
 done
 
-# An override that the administrator sets after installing is theirs too. A change of mode alone
-# keeps the capability, and postinst takes it where the new mode refuses it. It runs here as dpkg
-# runs it for a package left half-configured, with no prerm before it: dpkg-reconfigure runs
-# prerm first, which takes the capability itself.
+# What the administrator changes after installing: a change of mode or an access control list
+# alone keeps the capability, and postinst takes it where the change refuses it. It runs here as
+# dpkg runs it for a package left half-configured, with no prerm before it: dpkg-reconfigure
+# runs prerm first, which takes the capability itself.
+# Usage: configure_refuses CHANGE WARNING
+configure_refuses() {
+    [ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+        fail "installed, $program has capabilities '$(getcap "$program")'"
+    "/var/lib/dpkg/info/$package.postinst" configure "$version" \
+        >/dev/null 2>"$work/configure.log"
+    [ -z "$(getcap "$program")" ] || fail "configured $1, $program kept $(getcap "$program")"
+    grep -qF "$2" "$work/configure.log" ||
+        fail "no warning configured $1: $(cat "$work/configure.log")"
+}
+# An access control list that lets a user outside lp run the program keeps its mode 0750.
+dpkg --install "$deb" >/dev/null
+setfacl -m u:nobody:rx "$program"
+[ "$(stat -c %a "$program")" = 750 ] || fail "the access control list made $program's mode" \
+    "$(stat -c %a "$program")"
+configure_refuses "with an access control list" \
+    "an access control list may let other users run or change $program"
+dpkg --remove "$package" >/dev/null
+# An override set after installing is the administrator's too.
 dpkg --install "$deb" >/dev/null
 dpkg-statoverride --remove "$program"
 dpkg-statoverride --add root lp 751 "$program"
 chmod 751 "$program"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
-    fail "installed, $program has capabilities '$(getcap "$program")'"
-"/var/lib/dpkg/info/$package.postinst" configure "$(dpkg-deb --field "$deb" Version)" \
-    >/dev/null 2>"$work/configure.log"
-[ -z "$(getcap "$program")" ] ||
-    fail "configured with the override root lp 751, $program kept $(getcap "$program")"
-grep -qF "every user may run $program" "$work/configure.log" ||
-    fail "no warning for the override root lp 751: $(cat "$work/configure.log")"
+configure_refuses "with the override root lp 751" "every user may run $program"
 dpkg --remove "$package" >/dev/null
 [ "$(dpkg-statoverride --list "$program")" = "root lp 751 $program" ] ||
     fail "removal took the override that the administrator set after installing"
@@ -211,7 +291,7 @@ chmod 755 "$failing/DEBIAN/preinst"
 dpkg-deb --build -Znone "$failing" "$failing.deb" >/dev/null
 ! dpkg --install "$failing.deb" >/dev/null 2>&1 || fail "the upgrade meant to fail did not"
 [ "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")" = \
-    "$(dpkg-deb --field "$deb" Version) installed" ] || fail "the failed upgrade left $package" \
+    "$version installed" ] || fail "the failed upgrade left $package" \
     "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")"
 [ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
     fail "after a failed upgrade, $program has capabilities '$(getcap "$program")'"
@@ -219,7 +299,78 @@ ln "$program" "$hard_link"
 dpkg --remove "$package" >/dev/null
 unlinked_keeps_no_capability "removed"
 [ -z "$(dpkg-statoverride --list "$program")" ] || fail "the owner and mode override is left"
+
+# An upgrade whose installed prerm fails: dpkg then runs the new one with failed-upgrade before
+# it replaces the file.
+dpkg --install "$deb" >/dev/null
+# shellcheck disable=SC2016  # $1 is the prerm's own
+printf '#!/bin/sh\n[ "$1" != upgrade ]\n' >"/var/lib/dpkg/info/$package.prerm"
+ln "$program" "$hard_link"
+dpkg --install "$deb" >/dev/null 2>"$work/install.log" ||
+    fail "the upgrade after a failing prerm failed: $(cat "$work/install.log")"
+unlinked_keeps_no_capability "upgraded after the installed prerm failed"
+[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    fail "upgraded after the installed prerm failed, $program has '$(getcap "$program")'"
+
+# Without getcap, neither script can tell whether the binary has its capability, and both fail
+# rather than go on: prerm, so that dpkg keeps the package and the binary, still the hard link's
+# file; postinst, where a change of mode means the binary must lose it. With getcap back, it goes.
+ln "$program" "$hard_link"
+dpkg --remove --force-depends libcap2-bin >/dev/null 2>&1
+! dpkg --remove "$package" >/dev/null 2>&1 || fail "removed without getcap"
+[ "$(dpkg-query --show --showformat='${db:Status-Status}' "$package")" = installed ] ||
+    fail "the removal without getcap left $package" \
+        "$(dpkg-query --show --showformat='${db:Status-Status}' "$package")"
+[ "$program" -ef "$hard_link" ] || fail "the removal without getcap replaced $program"
+dpkg-statoverride --remove "$program"
+dpkg-statoverride --add root lp 751 "$program"
+chmod 751 "$program"
+! "/var/lib/dpkg/info/$package.postinst" configure "$version" >/dev/null 2>&1 ||
+    fail "configured without getcap, postinst went on for the override root lp 751"
+dpkg --install "$work"/libcap2-bin_*.deb >/dev/null
+dpkg --remove "$package" >/dev/null
+unlinked_keeps_no_capability "removed with getcap back"
+dpkg-statoverride --remove "$program"
+
+# A diversion makes the file at the program's name another's: neither script changes its owner,
+# mode or capability, or gives the package's file, now elsewhere, an override or the capability.
+diverted=$program.distrib
+others_file() {
+    [ "$(stat -c '%U:%G %a' "$program")" = "root:root 755" ] ||
+        fail "$1, the diverted $program is $(stat -c '%U:%G %a' "$program")"
+    [ "$(getcap "$program")" = "$program cap_net_bind_service=ep" ] ||
+        fail "$1, the diverted $program has capabilities '$(getcap "$program")'"
+}
+dpkg-divert --local --no-rename --divert "$diverted" --add "$program" >/dev/null
+install -m 755 /bin/true "$program"
+setcap cap_net_bind_service=ep "$program"
+dpkg --install "$deb" >/dev/null 2>"$work/install.log"
+others_file "installed"
+grep -qF "$program is diverted to $diverted" "$work/install.log" ||
+    fail "no warning for the diversion: $(cat "$work/install.log")"
+[ -z "$(getcap "$diverted")" ] || fail "the package's diverted file has $(getcap "$diverted")"
+[ -z "$(dpkg-statoverride --list "$program")" ] || fail "postinst set an override on $program"
+[ -z "$(dpkg-statoverride --list "$diverted")" ] || fail "postinst set an override on $diverted"
+dpkg --remove "$package" >/dev/null 2>&1
+others_file "removed"
+# Diverted after installing, the package's file keeps its capability until prerm takes it.
+rm "$program"
+dpkg-divert --no-rename --remove "$program" >/dev/null
+dpkg --install "$deb" >/dev/null
+ln "$program" "$hard_link"
+dpkg-divert --local --rename --divert "$diverted" --add "$program" >/dev/null
+install -m 755 /bin/true "$program"
+setcap cap_net_bind_service=ep "$program"
+dpkg --remove "$package" >/dev/null 2>&1
+others_file "diverted after installing and removed"
+unlinked_keeps_no_capability "diverted after installing and removed"
+[ "$(dpkg-statoverride --list "$program")" = "root lp 750 $program" ] ||
+    fail "diverted after installing and removed, the override of $program is" \
+        "'$(dpkg-statoverride --list "$program")', not the one it had"
 echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
-    "no capability in any library's initialiser; administrators' overrides kept, the capability" \
-    "only where no one but root may change the binary and only root and lp may run it; none" \
-    "left on a file that dpkg unlinked; reinstalled; a failed upgrade undone"
+    "no capability, process or program started in any library's initialiser; no grant asked" \
+    "for from a hard link beside a planted plugin; administrators' overrides kept, the capability" \
+    "only where no one but root may change the binary and only root and lp may run it, not" \
+    "with an access control list; none left on a file that dpkg unlinked, after a failing" \
+    "prerm too; no removal without getcap; reinstalled; a failed upgrade undone; a diversion's" \
+    "file left alone"
