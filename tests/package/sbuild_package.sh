@@ -6,11 +6,12 @@
 # Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes of the source
 # and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR, emptied first.
 #
-# The chroot is a tarball made by mmdebstrap, one per release, cached in ~/.cache/lpt1io-chroot
-# and made again only when debian/control's source stanza or the recipe below changes. It also
-# holds the build dependencies' .deb files, those for the tests included, downloaded but not
-# installed, so that sbuild installs them without fetching them again; they are not installed,
-# so a build dependency that debian/control leaves out is missing in the build.
+# The chroot is a tarball made by mmdebstrap, one per release, cached in
+# ~/.cache/lpt1io-chroot/sbuild and made again only when debian/control's source stanza or the
+# recipe below changes. It also holds the build dependencies' .deb files, those for the tests
+# included, downloaded but not installed, so that sbuild installs them without fetching them
+# again; they are not installed, so a build dependency that debian/control leaves out is missing
+# in the build.
 #
 # sbuild's unshare mode runs as a user with subordinate ids; that user and its /etc/subuid and
 # /etc/subgid entries are made in a throw-away root (tests/support/throwaway_root.sh), so this
@@ -25,7 +26,7 @@ enter_throwaway_root "$@"
 readonly suite=$1
 output=$(realpath -m "$2")
 checkout=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot
+readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot/sbuild
 readonly builder=lpt1io-builder
 # At most two cores.
 readonly build_options=parallel=2
