@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, and those named as
-# arguments, where any is missing. Without root it prints the exact apt-get line instead, and
-# fails.
+# Installs the Debian packages that building, running and testing need, and those named as
+# arguments, where any is missing, on Debian 12 (bookworm) or 13 (trixie). Without root it
+# prints the exact apt-get line instead, and fails.
 # Usage: scripts/dependencies.sh [PACKAGE...]
 set -euo pipefail
 
+# Liberation 2, the font the window is designed with: bookworm has it in fonts-liberation2 (its
+# fonts-liberation is version 1), trixie in fonts-liberation (its fonts-liberation2 is an empty
+# transitional package).
+# shellcheck source=/dev/null
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case $codename in
+bookworm) font=fonts-liberation2 ;;
+trixie) font=fonts-liberation ;;
+*)
+    echo "FAIL: Debian 12 (bookworm) or 13 (trixie) only, not '$codename'" >&2
+    exit 1
+    ;;
+esac
+
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools libcap-dev fonts-liberation2 libxcb1-dev libxcb-damage0-dev
+    build-essential cmake ninja-build ccache pkgconf
+    qt6-base-dev qt6-base-dev-tools libcap-dev "$font" libxcb1-dev libxcb-damage0-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
     # Whatever could start a process behind the program: D-Bus autolaunch; strace to see it.
@@ -15,7 +29,7 @@ packages=(
     # The screen reader's side of accessibility: its bus and registry.
     at-spi2-core
     # The Debian package: building it, checking it, installing it and its capability.
-    dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux
+    dpkg-dev debhelper file lintian desktop-file-utils appstream libcap2-bin passwd util-linux mount
     # An access control list on the installed binary, which must cost it its capability.
     acl
     # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.

@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
 # Builds the package as Debian's build daemons do: the source package from the checkout's
 # tracked files (changes not yet committed included), then its binary packages with sbuild in a
-# clean bookworm chroot that holds only build-essential and what debian/control declares.
+# clean chroot of RELEASE (bookworm, trixie) that holds only build-essential and what
+# debian/control declares. The build runs the package's tests, as on the build daemons.
 # Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes of the source
 # and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR, emptied first.
 #
-# The chroot is a tarball made by mmdebstrap, cached in ~/.cache/lpt1io-chroot and made again
-# only when debian/control's source stanza or the recipe below changes. It also holds the build
-# dependencies' .deb files, downloaded but not installed, so that sbuild installs them without
-# fetching them again; they are not installed, so a build dependency that debian/control leaves
-# out is missing in the build.
+# The chroot is a tarball made by mmdebstrap, one per release, cached in
+# ~/.cache/lpt1io-chroot/sbuild and made again only when debian/control's source stanza or the
+# recipe below changes. It also holds the build dependencies' .deb files, those for the tests
+# included, downloaded but not installed, so that sbuild installs them without fetching them
+# again; they are not installed, so a build dependency that debian/control leaves out is missing
+# in the build.
 #
 # sbuild's unshare mode runs as a user with subordinate ids; that user and its /etc/subuid and
 # /etc/subgid entries are made in a throw-away root (tests/support/throwaway_root.sh), so this
 # machine's own system is left as it was.
-# Usage: sbuild_package.sh OUTPUT_DIR
+# Usage: sbuild_package.sh RELEASE OUTPUT_DIR
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
 source "$(dirname "$0")/../support/throwaway_root.sh"
 enter_throwaway_root "$@"
 
-output=$(realpath -m "$1")
+readonly suite=$1
+output=$(realpath -m "$2")
 checkout=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot
+readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot/sbuild
 readonly builder=lpt1io-builder
-# The build runs on its own, outside the package build, and on at most two cores.
-readonly build_options="nocheck parallel=2"
-readonly build_profiles=nocheck
-readonly suite=bookworm
+# At most two cores.
+readonly build_options=parallel=2
 readonly sources=(
     "deb http://deb.debian.org/debian $suite main"
     "deb http://deb.debian.org/debian $suite-updates main"
@@ -68,7 +69,7 @@ recipe=(
     --customize-hook='mkdir -p "$1/tmp/lpt1io/debian"'
     --customize-hook="copy-in $control /tmp/lpt1io/debian"
     --customize-hook='chroot "$1" apt-get clean'
-    --customize-hook="chroot \"\$1\" apt-get build-dep --download-only --yes --build-profiles=$build_profiles /tmp/lpt1io"
+    --customize-hook='chroot "$1" apt-get build-dep --download-only --yes /tmp/lpt1io'
     --customize-hook='chroot "$1" apt-get install --download-only --yes fakeroot'
     --customize-hook='rm -rf "$1/tmp/lpt1io"'
     "$suite"
@@ -81,15 +82,15 @@ key=$( (printf '%s\n' "${recipe[@]}" "${sources[@]}" | sed "s|$control|debian/co
 # again.
 find_cached_chroot() {
     mkdir -p "$cache"
-    exec 9>"$cache/lock"
+    exec 9>"$cache/$suite.lock"
     flock 9
     chroot_tarball=$cache/$suite-$key.tar
     if [ ! -f "$chroot_tarball" ]; then
         echo "Making the $suite chroot $chroot_tarball"
-        rm -f "$cache"/*.tar
-        nice "${recipe[@]}" "$cache/incoming.tar" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
+        rm -f "$cache/$suite"-*.tar
+        nice "${recipe[@]}" "$cache/incoming-$suite.tar" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
             { cat "$work/mmdebstrap.log"; fail "mmdebstrap cannot make the chroot"; }
-        mv "$cache/incoming.tar" "$chroot_tarball"
+        mv "$cache/incoming-$suite.tar" "$chroot_tarball"
     fi
     exec 9>&-
 }
@@ -113,7 +114,7 @@ status=0
     env -i HOME="$home" USER="$builder" LOGNAME="$builder" PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     DEB_BUILD_OPTIONS="$build_options" \
     sbuild --chroot-mode=unshare --chroot="$builds/chroot.tar" --dist="$suite" \
-    --profiles="$build_profiles" --no-run-lintian --no-run-autopkgtest --no-run-piuparts \
+    --no-run-lintian --no-run-autopkgtest --no-run-piuparts \
     --nolog --build-dir="$builds" "$(basename "$dsc")") >"$work/sbuild.log" 2>&1 || status=$?
 
 rm -rf "$output"
