@@ -5,8 +5,8 @@
 # Usage: scripts/fuzz.sh [inputs, 2000000 by default] [build directory, build-fuzz/ by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# libFuzzer and its sanitizer runtimes come with clang.
-scripts/dependencies.sh clang-14 libclang-rt-14-dev
+# libFuzzer and its sanitizer runtimes come with clang: the release's own, 14 on Debian 12, 19 on 13.
+scripts/dependencies.sh clang libclang-rt-dev
 
 inputs="${1:-2000000}"
 build_dir="$(realpath -m "${2:-build-fuzz}")"
@@ -16,7 +16,7 @@ seeds="$PWD/tests/fuzz/corpus/StrToInt"
 
 # Coverage instrumentation everywhere, so the fuzzer sees inside the project's StrToInt too.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLPT1IO_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DLPT1IO_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build_dir" --parallel "$(nproc)" --target strtoint_fuzzer
