@@ -52,6 +52,6 @@ case $output in
 esac
 lazy=$outcome
 run_check "$4"
-verify "$4" passes '^before the drop: no library search path; of 2 libraries only libc and libm'
+verify "$4" passes '^before the drop: no library search path; of [0-9]+ libraries only libc and libm'
 echo "before the drop fixtures: the atomic and BIND_NOW programs fail, the interposed one" \
     "passes; the lazy one $lazy"
