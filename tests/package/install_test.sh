@@ -60,7 +60,8 @@ trap 'exit 1' INT TERM
 
 # Its library dependencies are dpkg-shlibdeps' versioned ones, next to those it cannot see.
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' libcap2-bin fonts-liberation2; do
+for dependency in 'libc6 (>= ' 'libqt6widgets6 (>= ' libcap2-bin \
+    'fonts-liberation (>= 1:2) | fonts-liberation2'; do
     [[ ", $depends, " == *", $dependency"* ]] || fail "Depends lacks $dependency: $depends"
 done
 
