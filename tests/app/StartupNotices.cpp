@@ -26,7 +26,7 @@ int main() {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     const xcb_atom_t begin = Atom(x, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = Atom(x, "_NET_STARTUP_INFO");
-    // Senders address the root window with this mask, as the specification of the messages asks.
+    // Senders address the root window with this mask: listening for it is what receives them.
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
