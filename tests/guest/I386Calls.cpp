@@ -12,6 +12,8 @@
 #include <new>
 #include <string>
 
+#include "I386SystemCall.h"
+
 namespace guest {
 namespace {
 
@@ -43,22 +45,11 @@ long Low(const void* pointer) {
     return static_cast<long>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-// An i386 system call through int 0x80, which a 64-bit process may make too: its result, -errno
-// on failure.
-long I386Call(long number, long b = 0, long c = 0, long d = 0, long si = 0, long di = 0) {
-    long result = 0;
-    asm volatile("int $0x80"
-                 : "=a"(result)
-                 : "a"(number), "b"(b), "c"(c), "d"(d), "S"(si), "D"(di)
-                 : "memory", "r8", "r9", "r10", "r11");
-    return static_cast<int>(result);
-}
-
 // A call that made a process after all returns 0 in it, which leaves at once, without a call
 // that would write on a stack it may share with this one, and the child's pid here, which is
 // reaped.
 long EndAnyChild(long result) {
-    if (result == 0) I386Call(kI386ExitGroup);
+    if (result == 0) I386SystemCall(kI386ExitGroup);
     if (result > 0) waitpid(static_cast<pid_t>(result), nullptr, __WALL);
     return result;
 }
@@ -72,7 +63,7 @@ std::string Outcome(long result) {
 
 bool KernelAnswersI386Calls() {
     const pid_t child = fork();
-    if (child == 0) _exit(I386Call(kI386Getpid) == getpid() ? 0 : 1);
+    if (child == 0) _exit(I386SystemCall(kI386Getpid) == getpid() ? 0 : 1);
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
@@ -108,7 +99,7 @@ void CheckI386CallsRefused(CheckTally& tally, bool answered) {
     };
     for (const auto& call : calls) {
         const long result =
-            EndAnyChild(I386Call(call.number, call.b, call.c, call.d, call.si, call.di));
+            EndAnyChild(I386SystemCall(call.number, call.b, call.c, call.d, call.si, call.di));
         tally.Expect(result == -call.expected, std::string("i386 ") + call.what +
                                                    " after start-up: " + Outcome(result) +
                                                    ", expected " + std::strerror(call.expected));

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "Exception.h"
+#include "I386SystemCall.h"
 #include "NoPortAccess.h"
 #include "PortAccess.h"
 #include "StartupPrivileges.h"
@@ -149,16 +150,6 @@ LowExecArguments* MapLowExecArguments() {
     arguments->argv[0] =
         static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(arguments->path));
     return arguments;
-}
-
-// An i386 system call through int 0x80, which a 64-bit process can make too; its result.
-long I386SystemCall(long number, long b, long c, long d, long si, long di) {
-    long result = 0;
-    asm volatile("int $0x80"
-                 : "=a"(result)
-                 : "a"(number), "b"(b), "c"(c), "d"(d), "S"(si), "D"(di)
-                 : "memory", "r8", "r9", "r10", "r11");
-    return static_cast<int>(result);
 }
 
 // Whether this kernel answers i386 system calls at all: where it does not, int 0x80 is a fault.
