@@ -26,11 +26,14 @@ export ASAN_OPTIONS="detect_leaks=1:log_path=$logs/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$logs/ubsan"
 export LSAN_OPTIONS="suppressions=$build_dir/lsan.supp:print_suppressions=0"
 # Memory that a library under Qt keeps until exit: D-Bus's connection buffers, seen when the
-# program runs under X; GLib's, under the GTK platform theme; libwayland-client's proxies, under
-# Wayland. Neither the project's code nor Qt is listed.
+# program runs under X; GLib's, under the GTK platform theme, and on Debian 13 there fontconfig's
+# and Mesa's GLX library's too; libwayland-client's proxies, under Wayland. Neither the project's
+# code nor Qt is listed.
 cat >"$build_dir/lsan.supp" <<'SUPPRESSIONS'
 leak:libdbus-1.so
 leak:libglib-2.0.so
+leak:libfontconfig.so
+leak:libGLX_mesa.so
 leak:libwayland-client.so
 SUPPRESSIONS
 
