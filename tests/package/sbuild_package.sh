@@ -21,6 +21,8 @@ set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
 source "$(dirname "$0")/../support/throwaway_root.sh"
+# shellcheck source=tests/support/standard_descriptors_only.sh
+source "$(dirname "$0")/../support/standard_descriptors_only.sh"
 enter_throwaway_root "$@"
 
 readonly suite=$1
@@ -88,7 +90,8 @@ find_cached_chroot() {
     if [ ! -f "$chroot_tarball" ]; then
         echo "Making the $suite chroot $chroot_tarball"
         rm -f "$cache/$suite"-*.tar
-        nice "${recipe[@]}" "$cache/incoming-$suite.tar" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
+        standard_descriptors_only nice "${recipe[@]}" "$cache/incoming-$suite.tar" "${sources[@]}" \
+            >"$work/mmdebstrap.log" 2>&1 ||
             { cat "$work/mmdebstrap.log"; fail "mmdebstrap cannot make the chroot"; }
         mv "$cache/incoming-$suite.tar" "$chroot_tarball"
     fi

@@ -13,6 +13,9 @@
 # (at the same path by default), so one may lie inside another; the command runs in the last.
 # Without root it exits 77, which ctest counts as skipped.
 
+# shellcheck source=tests/support/standard_descriptors_only.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/standard_descriptors_only.sh"
+
 readonly release_root_cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot
 release_root_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 readonly release_root_checkout
@@ -47,7 +50,8 @@ find_release_root() {
         echo "Making the $release root $release_root"
         incoming=$release_root_cache/incoming-root-$release
         rm -rf "$incoming"
-        if ! nice "${recipe[@]}" "$incoming" "${sources[@]}" >"$incoming.log" 2>&1; then
+        if ! standard_descriptors_only nice "${recipe[@]}" "$incoming" "${sources[@]}" \
+            >"$incoming.log" 2>&1; then
             cat "$incoming.log"
             echo "FAIL: mmdebstrap cannot make the $release root" >&2
             exit 1
