@@ -34,6 +34,8 @@ packages=(
     acl
     # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.
     mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
+    # Debian 13's sbuild brings up the loopback interface of the build's network namespace with ip.
+    iproute2
     "$@"
 )
 
