@@ -83,8 +83,9 @@ dpkg --install "$deb" >/dev/null
 download() { apt-get download -qq -o APT::Sandbox::User=root udev libcap2-bin; }
 (cd "$work" && { download 2>/dev/null || { apt-get update -qq && download; }; }) ||
     fail "cannot download Debian's udev and libcap2-bin"
-dpkg-deb --fsys-tarfile "$work"/udev_*.deb | tar -x -O ./lib/udev/rules.d/50-udev-default.rules \
-    >"$work/udev.rules"
+# Debian 12 keeps the rules under /lib, Debian 13 under /usr/lib.
+dpkg-deb --fsys-tarfile "$work"/udev_*.deb |
+    tar -x -O --wildcards './*lib/udev/rules.d/50-udev-default.rules' >"$work/udev.rules"
 grep -qx 'SUBSYSTEM=="ppdev", GROUP="lp"' "$work/udev.rules" ||
     fail "Debian's udev does not give the parallel ports' device files to the group lp"
 getent group lp >/dev/null || fail "there is no group lp"
