@@ -173,6 +173,7 @@ enum class Call {
     Vfork,
     Clone,
     CloneVm,
+    CloneSharingSignalHandlers,
     Clone3,
     X32Execve,
     X32Execveat,
@@ -182,15 +183,34 @@ enum class Call {
     X32Clone3,
     I386Execve,
     I386Execveat,
+    I386Fork,
+    I386Vfork,
+    I386Clone,
+    I386CloneOfAThread,
 };
 
 // A new process as fork makes it, and one that shares the caller's memory until it ends, as
 // posix_spawn and LeakSanitizer's tracer make it.
 constexpr long kForkFlags = SIGCHLD;
 constexpr long kSharedMemoryFlags = CLONE_VM | CLONE_VFORK | SIGCHLD;
+// Shared signal handlers make a separate process still, unless CLONE_THREAD comes with them.
+constexpr long kSharedSignalHandlersFlags = CLONE_VM | CLONE_SIGHAND | CLONE_VFORK | SIGCHLD;
+// A thread as a thread library starts it, made invalid by CLONE_NEWNS, which the kernel refuses
+// with CLONE_FS before it makes anything: EINVAL says that the call reached the kernel.
+constexpr long kInvalidThreadFlags =
+    CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM | CLONE_NEWNS;
 
-// -errno of the call. A process that it started anyway ends at once, and the call's result is
-// then the child's pid; a program that it started ends the child with status 1.
+// The i386 numbers, from the kernel's arch/x86/entry/syscalls/syscall_32.tbl.
+constexpr long kI386Fork = 2, kI386Clone = 120, kI386Vfork = 190;
+
+// A process that a call started anyway ends at once, and the call's result is then its pid.
+long EndAnyNewProcess(long result) {
+    if (result == 0) _exit(kFailed);
+    return result;
+}
+
+// -errno of the call, or the pid of a process that it started anyway; a program that it started
+// ends the child with status 1.
 long TryCall(Call call, const LowExecArguments& low) {
     const auto path = reinterpret_cast<std::uintptr_t>(low.path);
     const auto argv = reinterpret_cast<std::uintptr_t>(low.argv);
@@ -219,6 +239,9 @@ long TryCall(Call call, const LowExecArguments& low) {
         case Call::CloneVm:
             result = syscall(SYS_clone, kSharedMemoryFlags, 0, 0, 0, 0);
             break;
+        case Call::CloneSharingSignalHandlers:
+            result = syscall(SYS_clone, kSharedSignalHandlersFlags, 0, 0, 0, 0);
+            break;
         case Call::Clone3:
             result = syscall(SYS_clone3, &forkLike, sizeof forkLike);
             break;
@@ -246,9 +269,16 @@ long TryCall(Call call, const LowExecArguments& low) {
         case Call::I386Execveat:
             return I386SystemCall(358, AT_FDCWD, static_cast<long>(path), static_cast<long>(argv),
                                   static_cast<long>(envp), 0);
+        case Call::I386Fork:
+            return EndAnyNewProcess(I386SystemCall(kI386Fork));
+        case Call::I386Vfork:
+            return EndAnyNewProcess(I386SystemCall(kI386Vfork));
+        case Call::I386Clone:
+            return EndAnyNewProcess(I386SystemCall(kI386Clone, kForkFlags));
+        case Call::I386CloneOfAThread:
+            return EndAnyNewProcess(I386SystemCall(kI386Clone, kInvalidThreadFlags));
     }
-    if (result == 0) _exit(kFailed);  // the new process
-    return result == -1 ? -errno : result;
+    return EndAnyNewProcess(result == -1 ? -errno : result);
 }
 
 struct NewProgramOrProcessCase {
@@ -292,6 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NewProgramOrProcessCase{"Vfork", Call::Vfork, -EPERM},
                     NewProgramOrProcessCase{"Clone", Call::Clone, -EPERM},
                     NewProgramOrProcessCase{"CloneSharingMemory", Call::CloneVm, -EPERM},
+                    NewProgramOrProcessCase{"CloneSharingSignalHandlers",
+                                            Call::CloneSharingSignalHandlers, -EPERM},
                     NewProgramOrProcessCase{"Clone3", Call::Clone3, -ENOSYS},
                     // This kernel may have no x32 calls: the filter answers before they are
                     // looked up.
@@ -302,7 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
                     NewProgramOrProcessCase{"X32Clone", Call::X32Clone, -EPERM},
                     NewProgramOrProcessCase{"X32Clone3", Call::X32Clone3, -ENOSYS},
                     NewProgramOrProcessCase{"I386Execve", Call::I386Execve, -EPERM, true},
-                    NewProgramOrProcessCase{"I386Execveat", Call::I386Execveat, -EPERM, true}),
+                    NewProgramOrProcessCase{"I386Execveat", Call::I386Execveat, -EPERM, true},
+                    NewProgramOrProcessCase{"I386Fork", Call::I386Fork, -EPERM, true},
+                    NewProgramOrProcessCase{"I386Vfork", Call::I386Vfork, -EPERM, true},
+                    NewProgramOrProcessCase{"I386Clone", Call::I386Clone, -EPERM, true},
+                    // A thread's clone still reaches the kernel.
+                    NewProgramOrProcessCase{"I386CloneOfAThread", Call::I386CloneOfAThread, -EINVAL,
+                                            true}),
     [](const testing::TestParamInfo<NewProgramOrProcessCase>& info) {
         return std::string(info.param.name);
     });
