@@ -63,11 +63,30 @@ const char* const kCleared[] = {
     "LIBGL_DRIVERS_PATH",
     "__EGL_VENDOR_LIBRARY_DIRS",
     "__EGL_VENDOR_LIBRARY_FILENAMES",
-    // Names that only begin or end like a kept one.
+    // One look-alike of each kept name, in their order: a name that begins as it does up to its
+    // last word and ends otherwise, or for a name of one word the name with more after it; and
+    // the start of a kept name alone.
     "DISPLAYS",
-    "QT_SCALE_FACTORS",
+    "XAUTHORITY_FILE",
     "HOME_",
+    "WAYLAND_DEBUG",
+    "XDG_RUNTIME_PATH",
+    "DBUS_SESSION_BUS_PID",
+    "AT_SPI_BUS_NAME",
+    "QT_LINUX_ACCESSIBILITY_ALWAYS_OFF",
+    "LANGUAGE",
     "LC_ALL_MODULES",
+    "LC_COLLATE",
+    "XCURSOR_PATH",
+    "XCURSOR_DISCOVER",
+    "QT_SCALE_FACTORS",
+    "QT_SCREEN_SCALE_FACTOR",
+    "QT_ENABLE_HIGHDPI_PIXMAPS",
+    "QT_SCALE_FACTOR_ROUNDING_MODE",
+    "QT_FONT_SIZE",
+    "DESKTOP_STARTUP_NOTIFY",
+    "XDG_ACTIVATION_COOKIE",
+    "XDG_RUNTIME",
 };
 
 std::string ValueOf(const char* name) { return std::string("value of ") + name; }
