@@ -1,7 +1,8 @@
-// The window on an X server with no window manager: it takes the keyboard focus itself, so that
-// keys typed on the keyboard reach it, and so does each error box. What X reports is checked,
-// not Qt's idea of the active window, which can be right while X sends keys nowhere. Keys come
-// through XTEST, as from a keyboard.
+// The window on an X server with no window manager: it takes the keyboard focus itself when it
+// is first shown, so that keys typed on the keyboard reach it, and so does each error box. What X
+// reports is checked, not Qt's idea of the active window, which can be right while X sends keys
+// nowhere. Keys come through XTEST, as from a keyboard.
+#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -74,6 +75,28 @@ private slots:
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
         QTRY_COMPARE(QApplication::focusWidget(), Form1->SetButton);
+    }
+
+    // Only the first show takes the keyboard: shown again, after another window of the program
+    // took it, the window leaves it there.
+    void aWindowShownAgainLeavesTheKeyboardWhereItIs() {
+        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        Form1->hide();
+        QLineEdit other;
+        other.setGeometry(600, 50, 100, 30);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_COMPARE(FocusedXWindow(), XWindowOf(&other));
+        Form1->show();
+        // Qt asks for the focus once X has mapped the window, before it is exposed.
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QCoreApplication::processEvents();
+        QCOMPARE(FocusedXWindow(), XWindowOf(&other));
+        const QString valueBefore = Form1->SetEdit->text();
+        TypeKeys({QStringLiteral("5")});
+        QTRY_COMPARE(other.text(), QStringLiteral("5"));
+        QCOMPARE(Form1->SetEdit->text(), valueBefore);
     }
 };
 
