@@ -24,6 +24,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libcap-dev "$font" libxcb1-dev libxcb-damage0-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
+    # A compositor with xdg-activation, which weston lacks, and what lists a compositor's globals.
+    sway wayland-utils
     # Whatever could start a process behind the program: D-Bus autolaunch; strace to see it.
     dbus-x11 strace
     # The screen reader's side of accessibility: its bus and registry.

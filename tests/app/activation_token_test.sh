@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# On a compositor that has xdg-activation (run it through with_display.sh sway), the program
+# started by a launch that gave it XDG_ACTIVATION_TOKEN hands that token to the compositor once,
+# for its window's surface, as the client's requests that WAYLAND_DEBUG=client prints show. It
+# runs without CAP_SYS_RAWIO: secure-execution mode clears WAYLAND_DEBUG.
+# Usage: with_display.sh sway activation_token_test.sh PROGRAM
+set -euo pipefail
+
+program=$1
+# shellcheck source=tests/support/scratch.sh
+. "$(dirname "$0")/../support/scratch.sh"
+token=lpt1io-launch-$$
+
+wayland-info | grep -q "'xdg_activation_v1'" ||
+    fail "the compositor has no xdg_activation_v1: $(wayland-info 2>&1 | grep interface)"
+
+# As the compositor's user, who alone may reach its runtime folder once the program has dropped
+# every capability.
+owner=(--bounding-set=-sys_rawio --inh-caps=-all)
+if [ "$(stat -c %u "$XDG_RUNTIME_DIR")" -ne "$(id -u)" ]; then
+    owner+=(--reuid="$(stat -c %u "$XDG_RUNTIME_DIR")" --regid="$(stat -c %g "$XDG_RUNTIME_DIR")"
+        --clear-groups)
+fi
+# A copy that the compositor's user can reach, under the name that Qt gives the window as its
+# app_id, which picks it out in the compositor's tree.
+chmod 0755 "$work"
+install -D -m 0755 "$program" "$work/bin/lpt1io"
+setpriv "${owner[@]}" -- env -i XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    WAYLAND_DEBUG=client XDG_ACTIVATION_TOKEN="$token" "$work/bin/lpt1io" 2>"$work/requests" &
+program_pid=$!
+pids+=("$program_pid")
+
+# Until the compositor has mapped the window and the window has asked to be activated, which
+# can be after its first frames.
+shown_and_asked() {
+    swaymsg -t get_tree | grep -q '"app_id": "lpt1io"' &&
+        grep -qE ' -> xdg_activation_v1@[0-9]+\.activate\(' "$work/requests"
+}
+for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(grep -v '^\[' "$work/requests")"
+    shown_and_asked && break
+    sleep 0.1
+done
+shown_and_asked || fail "no window shown that asked to be activated: $(grep -v '^\[' "$work/requests")"
+# Closed as a person closes it, so that every request it made is in the log.
+swaymsg -q '[app_id="lpt1io"] kill'
+wait "$program_pid" || fail "the program ended with status $?: $(grep -v '^\[' "$work/requests")"
+
+activations=$(grep -E ' -> xdg_activation_v1@[0-9]+\.activate\(' "$work/requests")
+if [ "$(grep -c . <<<"$activations")" -ne 1 ] ||
+    ! grep -qE "\.activate\(\"$token\", wl_surface@[0-9]+\)\$" <<<"$activations"; then
+    fail "expected one activation with the launch's token, the program asked: $activations"
+fi
+echo "activation token: handed to the compositor once, for the window's surface"
