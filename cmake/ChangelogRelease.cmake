@@ -5,9 +5,10 @@
 #   without its epoch.
 # The source is native, so its version takes no Debian revision: an upload that is not a new
 # release adds to the release's version instead. A non-maintainer upload adds +nmuN, a stable
-# update +debNuN (~debNuN below a newer release's), a backport ~bpoN+M, and a binary-only rebuild
-# +bN to whichever of them it rebuilds; an epoch N: may precede it all. Any other version fails
-# here, a pre-release x.y.z~rcN among them, which project() could only call x.y.z.
+# update +debNuN (~debNuN where a later Debian release has the same version), a backport ~bpoN+M,
+# and a binary-only rebuild +bN to whichever of them it rebuilds; an epoch N: may precede it all.
+# Any other version fails here, a pre-release x.y.z~rcN among them, which project() could only
+# call x.y.z.
 set(changelog ${CMAKE_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
