@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and those named as
-# arguments, where any is missing, on Debian 12 (bookworm) or 13 (trixie). Without root it
-# prints the exact apt-get line instead, and fails.
-# Usage: scripts/dependencies.sh [PACKAGE...]
+# arguments, where any is missing, on Debian 12 (bookworm) or 13 (trixie); with --run, only
+# those that building and starting the program need. Without root it prints the exact apt-get
+# line instead, and fails.
+# Usage: scripts/dependencies.sh [--run] [PACKAGE...]
 set -euo pipefail
+
+run_only=false
+if [ "${1:-}" = --run ]; then
+    run_only=true
+    shift
+fi
 
 # Liberation 2, the font the window is designed with: bookworm has it in fonts-liberation2 (its
 # fonts-liberation is version 1), trixie in fonts-liberation (its fonts-liberation2 is an empty
@@ -19,9 +26,11 @@ trixie) font=fonts-liberation ;;
     ;;
 esac
 
-packages=(
-    build-essential cmake ninja-build ccache pkgconf
-    qt6-base-dev qt6-base-dev-tools libcap-dev "$font" libxcb1-dev libxcb-damage0-dev
+# Building and starting the program: the build tool, the build dependencies that debian/control
+# does not keep for the tests (<!nocheck>), and the font.
+packages=(build-essential cmake ninja-build pkgconf qt6-base-dev libxcb1-dev "$font")
+$run_only || packages+=(
+    ccache qt6-base-dev-tools libcap-dev libxcb-damage0-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb x11-utils xdotool openbox wmctrl weston qt6-wayland qt6-gtk-platformtheme
     # A compositor with xdg-activation, which weston lacks, and what lists a compositor's globals.
@@ -38,8 +47,8 @@ packages=(
     mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
     # Debian 13's sbuild brings up the loopback interface of the build's network namespace with ip.
     iproute2
-    "$@"
 )
+packages+=("$@")
 
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
     sed -n 's/ install ok installed$//p' || true)

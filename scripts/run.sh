@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program alone, without its tests, in build-run/, and starts it. Installs only what
+# that needs; build/, where the tests are built, is left as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh lpt1io
-exec build/app/lpt1io
+scripts/dependencies.sh --run
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-run --parallel "$(nproc)" --target lpt1io
+exec build-run/app/lpt1io
