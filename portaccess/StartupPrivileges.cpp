@@ -5,6 +5,7 @@
 #include "PortAccess.h"
 #include "PortDevice.h"
 #include "ProgramFolders.h"
+#include "RunningProgram.h"
 #include "StandardDescriptors.h"
 
 namespace portaccess {
@@ -12,7 +13,8 @@ namespace portaccess {
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
-    const bool granted = ProgramFoldersAreRootOnly(programLink) && RequestPortAccess(port);
+    const bool granted = ProgramFoldersAreRootOnly(programLink) &&
+                         NamesTheRunningProgram(programLink) && RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();
     if (granted) return PortRoute::Direct;
