@@ -1,5 +1,10 @@
 #include "StartupPrivileges.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "Capabilities.h"
 #include "ExecAndForkRefusal.h"
 #include "PortAccess.h"
@@ -17,8 +22,17 @@ PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
                          NamesTheRunningProgram(programLink) && RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();
-    if (granted) return PortRoute::Direct;
-    return ClaimPortDevice(port) ? PortRoute::DeviceFile : PortRoute::None;
+    const PortRoute route = granted                 ? PortRoute::Direct
+                            : ClaimPortDevice(port) ? PortRoute::DeviceFile
+                                                    : PortRoute::None;
+    // Qt takes plugins and qt.conf from the working folder where it finds no folder of the
+    // program's, as once an upgrade has replaced its file: the caller's is left for root's.
+    // Whatever the route, and unprivileged, since it needs no privilege.
+    if (chdir("/") != 0) {
+        std::perror("lpt1io: cannot change to /");
+        std::abort();
+    }
+    return route;
 }
 
 }  // namespace portaccess

@@ -18,7 +18,8 @@ enum class PortRoute {
 // that name is still the running program, then gives up every privilege for good and refuses
 // every later exec and new process, aborting if it cannot. Only then, unprivileged and only
 // without a grant, it claims the parallel port whose base address is `port` through its device
-// file. Later accesses to `port` need no privilege; any other port is refused.
+// file. Last, whatever the route, it makes / its working folder, aborting if it cannot. Later
+// accesses to `port` need no privilege; any other port is refused.
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink);
 
 }  // namespace portaccess

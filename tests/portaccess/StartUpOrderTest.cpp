@@ -229,6 +229,7 @@ TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
         const StartUpSeen seen = SuperviseStartUp(c.program.Path(), c.iopermError);
         EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
         EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
+        EXPECT_EQ(seen.workingFolder, "/");
     }
 }
 
@@ -243,6 +244,7 @@ TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProg
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "seccomp"), 1) << Listed(seen.calls);
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "ioperm"), 0) << Listed(seen.calls);
     EXPECT_EQ(seen.exitStatus, static_cast<int>(portaccess::PortRoute::None));
+    EXPECT_EQ(seen.workingFolder, "/");
 }
 
 }  // namespace
