@@ -11,7 +11,7 @@ enum class PortRoute {
     None,        // every access is refused
 };
 
-// The program's start-up step, run before any library is initialised and before any thread
+// The program's start-up step, run before any library's constructor and before any thread
 // exists. While the process may still hold a capability it makes nothing but system calls:
 // it opens /dev/null on any closed standard descriptor, asks for `port` where every folder that
 // holds the program (`programLink` leads to it: /proc/self/exe) is root's alone and the file of
