@@ -26,8 +26,8 @@ PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
                             : ClaimPortDevice(port) ? PortRoute::DeviceFile
                                                     : PortRoute::None;
     // Qt takes plugins and qt.conf from the working folder where it finds no folder of the
-    // program's, as once an upgrade has replaced its file: the caller's is left for root's.
-    // Whatever the route, and unprivileged, since it needs no privilege.
+    // program's, as once an upgrade has replaced its file: the caller's folder is left for
+    // root's, on every route. After the drop, since it needs no privilege.
     if (chdir("/") != 0) {
         std::perror("lpt1io: cannot change to /");
         std::abort();
