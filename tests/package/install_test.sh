@@ -425,8 +425,9 @@ unlinked_keeps_no_capability "diverted after installing and removed"
         "'$(dpkg-statoverride --list "$program")', not the one it had"
 echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
     "no capability, process or program started in any library's initialiser; no grant asked" \
-    "for from a hard link beside a planted plugin; administrators' overrides kept, the capability" \
-    "only where no one but root may change the binary and only root and lp may run it, not" \
-    "with an access control list; none left on a file that dpkg unlinked, after a failing" \
-    "prerm too; no removal without getcap; reinstalled; a failed upgrade undone; a diversion's" \
-    "file left alone"
+    "for from a hard link beside a planted plugin; no plugin loaded from the folder it was" \
+    "started from when an upgrade replaced it after its start-up; administrators' overrides" \
+    "kept, the capability only where no one but root may change the binary and only root and" \
+    "lp may run it, not with an access control list; none left on a file that dpkg unlinked," \
+    "after a failing prerm too; no removal without getcap; reinstalled; a failed upgrade" \
+    "undone; a diversion's file left alone"
