@@ -9,7 +9,8 @@ namespace {
 // address can name a program to start (unixexec:, autolaunch:), which the exec filter refuses.
 constexpr std::string_view kAllowed[] = {
     "DISPLAY",                           // the X server
-    "XAUTHORITY",                        // its cookie, where the session keeps it elsewhere
+    "XAUTHORITY",                        // its cookie, where the session keeps it elsewhere;
+                                         // ... relative, it is not found from /, the working folder
     "HOME",                              // ~/.Xauthority otherwise, and fontconfig's user cache
     "WAYLAND_DISPLAY",                   // the compositor; it also makes Qt choose Wayland
     "XDG_RUNTIME_DIR",                   // where the compositor's socket and the user bus are

@@ -2,24 +2,14 @@
 
 #include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "NoGrantNotice.h"
+
 namespace portaccess {
 namespace {
-
-void SayNoGrantBecause(const char* folder, const char* reason) {
-    constexpr char kStart[] = "lpt1io: ";
-    constexpr char kEnd[] = ", so it does not ask for direct port access\n";
-    iovec parts[] = {{const_cast<char*>(kStart), sizeof kStart - 1},
-                     {const_cast<char*>(folder), std::strlen(folder)},
-                     {const_cast<char*>(reason), std::strlen(reason)},
-                     {const_cast<char*>(kEnd), sizeof kEnd - 1}};
-    // Nothing to do about a standard error that cannot be written.
-    [[maybe_unused]] const ssize_t written = writev(STDERR_FILENO, parts, 4);
-}
 
 // Group and others are masked out alike: with an access ACL, the group bits are its mask, which
 // bounds what every named user and group may do.

@@ -5,7 +5,9 @@ namespace portaccess {
 // Whether every folder that holds the program, from its own up to the root, is owned by root
 // and writable by root alone. Qt loads plugins and reads qt.conf from the program's own folder
 // whatever the environment says, so a copy of the program (a hard link keeps the capability) in
-// a folder that someone else may write to must not be granted the port. `programLink` is a
+// a folder that someone else may write to must not be granted the port. Where Qt finds no folder
+// of the program's, as once its file has been replaced, it takes the working folder instead,
+// which this does not look at: the start-up step leaves it for /. `programLink` is a
 // symbolic link to the program: /proc/self/exe. Where it answers no, it says why on standard
 // error. System calls only.
 bool ProgramFoldersAreRootOnly(const char* programLink);

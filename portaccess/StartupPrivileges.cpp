@@ -1,10 +1,16 @@
 #include "StartupPrivileges.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "Capabilities.h"
 #include "ExecAndForkRefusal.h"
 #include "PortAccess.h"
 #include "PortDevice.h"
 #include "ProgramFolders.h"
+#include "RunningProgram.h"
 #include "StandardDescriptors.h"
 
 namespace portaccess {
@@ -12,11 +18,21 @@ namespace portaccess {
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
-    const bool granted = ProgramFoldersAreRootOnly(programLink) && RequestPortAccess(port);
+    const bool granted = ProgramFoldersAreRootOnly(programLink) &&
+                         NamesTheRunningProgram(programLink) && RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();
-    if (granted) return PortRoute::Direct;
-    return ClaimPortDevice(port) ? PortRoute::DeviceFile : PortRoute::None;
+    const PortRoute route = granted                 ? PortRoute::Direct
+                            : ClaimPortDevice(port) ? PortRoute::DeviceFile
+                                                    : PortRoute::None;
+    // Qt takes plugins and qt.conf from the working folder where it finds no folder of the
+    // program's, as once an upgrade has replaced its file: the caller's folder is left for
+    // root's, on every route. After the drop, since it needs no privilege.
+    if (chdir("/") != 0) {
+        std::perror("lpt1io: cannot change to /");
+        std::abort();
+    }
+    return route;
 }
 
 }  // namespace portaccess

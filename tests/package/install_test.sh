@@ -13,8 +13,10 @@
 # CAPABILITIES_AT_LOAD is a library which, preloaded, reports the capabilities that the
 # libraries' initialisers run with, and whether one can start a process or exec a program.
 # PLANTED_THEME is a Qt platform theme plugin that says on stderr when it is loaded.
+# STOP_AT_LOAD is a library which, preloaded, stops the process once the start-up step is done;
+# PLANTED_ICON_ENGINE an icon engine plugin that says on stderr when it is loaded.
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
-#        PLANTED_THEME
+#        PLANTED_THEME STOP_AT_LOAD PLANTED_ICON_ENGINE
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -25,6 +27,8 @@ deb=$1
 app_id=$2
 capabilities_at_load=$3
 planted_theme=$4
+stop_at_load=$5
+planted_icon_engine=$6
 program=/usr/bin/lpt1io
 here=$(dirname "$(realpath "$0")")
 
@@ -185,6 +189,56 @@ for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
     fi
 done
 rm -r "$sticky" "$owned"
+
+# Started from a folder of a member of lp that holds an icon engine plugin, stopped once the
+# start-up step is done, and let go on after an upgrade has replaced the program's file: Qt then
+# finds no folder of the program's and would take plugins from the working folder. The step has
+# left that for /, so the plugin never loads, and the window runs without any capability.
+stop_preload=lpt1io-stop-at-load.so
+install -m 4755 "$stop_at_load" "/usr/lib/$multiarch/$stop_preload"
+callers=/usr/local/lib/lpt1io-callers
+mkdir -m 755 "$callers" "$callers/iconengines"
+cp "$planted_icon_engine" "$callers/iconengines/"
+chown -R "$member" "$callers"
+log=$work/upgraded.log
+(cd "$callers" &&
+    exec strace -f -qq -e trace=ioperm -e signal=none -e inject=ioperm:error=EPERM \
+        -o "$log.strace" -u "$member" \
+        env -i LD_PRELOAD=$stop_preload "${environment[@]}" "$program") >"$log" 2>&1 &
+tracer=$!
+pids+=("$tracer")
+stopped=false
+for _ in $(seq 300); do
+    pid=$(pgrep -P "$tracer") && grep -qx "stop at load: stopping" "$log" &&
+        [[ $(cut -d' ' -f3 "/proc/$pid/stat") == [tT] ]] && stopped=true && break
+    kill -0 "$tracer" 2>/dev/null || fail "started from $callers, it ended early: $(cat "$log")"
+    sleep 0.1
+done
+$stopped || fail "started from $callers, it did not stop after its start-up: $(cat "$log")"
+pids+=("$pid")
+working_folder=$(readlink "/proc/$pid/cwd")
+dpkg --install "$deb" >/dev/null
+[ "$(readlink "/proc/$pid/exe")" = "$program (deleted)" ] ||
+    fail "the upgrade left the stopped program's file: $(readlink "/proc/$pid/exe")"
+kill -CONT "$pid"
+window=
+for _ in $(seq 300); do
+    window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
+    kill -0 "$tracer" 2>/dev/null || fail "let go on after the upgrade, it ended: $(cat "$log")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "let go on after the upgrade, no window appeared: $(cat "$log")"
+held=$(grep -E '^Cap(Inh|Prm|Eff|Amb):' "/proc/$pid/status" | grep -v ':\s0\{16\}$' || true)
+kill "$pid"
+wait "$tracer" || true
+grep -qE 'ioperm\(0x378, 0x1, 1\) += -1 EPERM .*\(INJECTED\)' "$log.strace" ||
+    fail "started from $callers, it asked for no grant: $(cat "$log.strace")"
+! grep -qx "planted icon engine plugin: loaded" "$log" ||
+    fail "let go on after the upgrade, Qt loaded the plugin of the folder it was started from"
+[ -z "$held" ] || fail "let go on after the upgrade, it holds capabilities: $held"
+[ "$working_folder" = / ] ||
+    fail "stopped after its start-up, it worked in $working_folder, not in /"
+rm -r "$callers" "/usr/lib/$multiarch/$stop_preload"
 
 dpkg --remove "$package" >/dev/null
 while read -r path; do
@@ -371,8 +425,9 @@ unlinked_keeps_no_capability "diverted after installing and removed"
         "'$(dpkg-statoverride --list "$program")', not the one it had"
 echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
     "no capability, process or program started in any library's initialiser; no grant asked" \
-    "for from a hard link beside a planted plugin; administrators' overrides kept, the capability" \
-    "only where no one but root may change the binary and only root and lp may run it, not" \
-    "with an access control list; none left on a file that dpkg unlinked, after a failing" \
-    "prerm too; no removal without getcap; reinstalled; a failed upgrade undone; a diversion's" \
-    "file left alone"
+    "for from a hard link beside a planted plugin; no plugin loaded from the folder it was" \
+    "started from when an upgrade replaced it after its start-up; administrators' overrides" \
+    "kept, the capability only where no one but root may change the binary and only root and" \
+    "lp may run it, not with an access control list; none left on a file that dpkg unlinked," \
+    "after a failing prerm too; no removal without getcap; reinstalled; a failed upgrade" \
+    "undone; a diversion's file left alone"

@@ -1,8 +1,8 @@
 // The order of the start-up step's system calls, seen from a seccomp supervisor: the port grant,
 // then the drop of every privilege, the process made non-dumpable and every exec refused, and
-// only after that, unprivileged, the search for the port's device file. The supervisor answers the
-// grant itself and refuses every open and ioctl, so the child neither gains a port nor reaches a
-// device: nothing here touches hardware.
+// only after that, unprivileged, the search for the port's device file, and last the move to /.
+// The supervisor answers the grant itself and refuses every open and ioctl, so the child neither
+// gains a port nor reaches a device: nothing here touches hardware.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningCopy.h"
 #include "StartupPrivileges.h"
 
 namespace {
@@ -109,26 +112,33 @@ int ReceiveDescriptor(int socket) {
 
 struct StartUpSeen {
     std::vector<std::string> calls;
-    int exitStatus = -1;  // the child's: the route, or 100 + errno where it could not start
+    int exitStatus = -1;        // the child's: the route, or 100 + errno where it could not start
+    std::string workingFolder;  // the child's, once the step is done
 };
 
 // Runs the start-up step, for a program that `programLink` leads to, in a child under a
 // supervisor that answers ioperm with `iopermError` (0: granted), lets capset, prctl and seccomp
-// run, and refuses every open and ioctl.
+// run, and refuses every open and ioctl. The child starts in /tmp.
 StartUpSeen SuperviseStartUp(const std::string& programLink, int iopermError) {
     StartUpSeen seen;
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return seen;
     const pid_t child = fork();
     if (child == 0) {
+        if (chdir("/tmp") != 0) _exit(100 + errno);
         const int listener = WatchStartUpCalls();
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
-        _exit(static_cast<int>(portaccess::StartUpPortAccess(kLpt1Data, programLink.c_str())));
+        const portaccess::PortRoute route =
+            portaccess::StartUpPortAccess(kLpt1Data, programLink.c_str());
+        char folder[PATH_MAX] = {};
+        if (getcwd(folder, sizeof folder) != nullptr) {
+            [[maybe_unused]] const ssize_t sent = write(channel[1], folder, std::strlen(folder));
+        }
+        _exit(static_cast<int>(route));
     }
     close(channel[1]);
     const int listener = ReceiveDescriptor(channel[0]);
-    close(channel[0]);
     while (listener >= 0) {
         pollfd ready{listener, POLLIN, 0};
         if (poll(&ready, 1, 10'000) <= 0 || (ready.revents & POLLIN) == 0) break;  // child gone
@@ -147,6 +157,11 @@ StartUpSeen SuperviseStartUp(const std::string& programLink, int iopermError) {
         ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
     }
     if (listener >= 0) close(listener);
+    char folder[PATH_MAX] = {};
+    for (ssize_t got; (got = read(channel[0], folder, sizeof folder)) > 0;) {
+        seen.workingFolder.append(folder, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     seen.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -188,9 +203,9 @@ TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
         first.insert(first.end(), then.begin(), then.end());
         return first;
     };
-    // The installed program's place, whose folders are root's alone; and a copy in /tmp, which
-    // every user may write to. Neither needs to exist: only the folders are looked at.
-    const ProgramLink installed("/usr/bin/lpt1io");
+    // A program in the system's folders, root's alone, which a plain link leads to as its name
+    // does; and a copy in /tmp, which every user may write to, of which only the folder counts.
+    const ProgramLink installed("/usr/bin/sleep");
     const ProgramLink inTmp("/tmp/lpt1io");
     ASSERT_FALSE(installed.Path().empty());
     ASSERT_FALSE(inTmp.Path().empty());
@@ -214,7 +229,22 @@ TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
         const StartUpSeen seen = SuperviseStartUp(c.program.Path(), c.iopermError);
         EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
         EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
+        EXPECT_EQ(seen.workingFolder, "/");
     }
+}
+
+TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProgram) {
+    if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    // Its folders are root's alone, as the installed program's are; then an upgrade replaces it.
+    RunningCopy copy;
+    ASSERT_TRUE(copy.Running());
+    ASSERT_TRUE(copy.Replace());
+    const StartUpSeen seen = SuperviseStartUp(copy.ProgramLink(), 0);
+    // The step ran through to the filter, and asked for no grant on the way.
+    EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "seccomp"), 1) << Listed(seen.calls);
+    EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "ioperm"), 0) << Listed(seen.calls);
+    EXPECT_EQ(seen.exitStatus, static_cast<int>(portaccess::PortRoute::None));
+    EXPECT_EQ(seen.workingFolder, "/");
 }
 
 }  // namespace

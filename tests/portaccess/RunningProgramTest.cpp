@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whether the file that a program's link names is still the running program, for a running copy
+// of a program and what an upgrade or an administrator may do to its file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "RunningCopy.h"
+#include "RunningProgram.h"
+
+namespace {
+
+struct Verdict {
+    bool running = false;
+    std::string said;
+};
+
+Verdict Judge(const std::string& programLink) {
+    std::FILE* captured = std::tmpfile();
+    const int savedError = dup(STDERR_FILENO);
+    dup2(fileno(captured), STDERR_FILENO);
+    Verdict verdict;
+    verdict.running = portaccess::NamesTheRunningProgram(programLink.c_str());
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    std::rewind(captured);
+    char text[512] = {};
+    verdict.said.assign(text, std::fread(text, 1, sizeof text - 1, captured));
+    std::fclose(captured);
+    return verdict;
+}
+
+std::string NoGrantBecause(const std::string& what) {
+    return "lpt1io: " + what + ", so it does not ask for direct port access\n";
+}
+
+TEST(RunningProgram, OnlyTheFileThatIsStillTheRunningProgram) {
+    if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+    const std::string file = "/tmp/bin/program";
+    const struct {
+        const char* name;
+        std::function<bool(RunningCopy&)> change;
+        std::string said;  // empty: still the running program
+    } cases[] = {
+        {"left as it was", [](RunningCopy&) { return true; }, ""},
+        {"replaced as dpkg does", &RunningCopy::Replace,
+         NoGrantBecause(file + " (deleted) is no longer the running program")},
+        {"removed", &RunningCopy::Remove,
+         NoGrantBecause(file + " (deleted) is no longer the running program")},
+        // The name is unchanged, without " (deleted)": only the file tells.
+        {"another file mounted over its name", &RunningCopy::Cover,
+         NoGrantBecause(file + " is no longer the running program")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningCopy copy;
+        ASSERT_TRUE(copy.Running());
+        ASSERT_TRUE(c.change(copy));
+        const Verdict verdict = Judge(copy.ProgramLink());
+        EXPECT_EQ(verdict.running, c.said.empty());
+        EXPECT_EQ(verdict.said, c.said);
+    }
+}
+
+TEST(RunningProgram, NoAnswerFromWhatIsNoLink) {
+    const Verdict verdict = Judge("/usr");
+    EXPECT_FALSE(verdict.running);
+    EXPECT_EQ(verdict.said, NoGrantBecause("/usr does not say where the program is"));
+}
+
+}  // namespace
