@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the newest entry of debian/changelog, as dpkg reads it: LPT1IO_RELEASE_VERSION, and
 # LPT1IO_RELEASE_DATE, the entry's date in UTC (YYYY-MM-DD). A version that CMake's project()
 # cannot take fails here.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # debian/changelog's newest entry is the release that the build tree describes: CMake's project
 # version, the newest release in the metainfo and the manual page's heading, with that entry's
 # date in UTC.
@@ -25,7 +27,8 @@ release=$(grep -m1 -o '<release [^>]*>' "$metainfo") || fail "$metainfo has no <
 expected="<release version=\"$version\" date=\"$date\"/>"
 [ "$release" = "$expected" ] || fail "$metainfo gives $release, debian/changelog $expected"
 
-heading=$(head -n1 "$manual_page")
+# Its first line after the comments.
+heading=$(grep -m1 -v '^\.\\"' "$manual_page")
 expected=".TH LPT1IO 1 $date \"lpt1io $version\" \"User Commands\""
 [ "$heading" = "$expected" ] || fail "$manual_page begins $heading, not $expected"
 echo "PASS: version $version of $date"
