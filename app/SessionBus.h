@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Keeps D-Bus from starting a session bus for the program. With no bus to connect to, libdbus and

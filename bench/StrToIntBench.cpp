@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a conversion costs: a text of leading spaces then "7" at growing lengths, which must cost
 // in proportion to its length, and short numbers beside std::from_chars on the same digits.
 #include <benchmark/benchmark.h>

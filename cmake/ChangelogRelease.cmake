@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads debian/changelog as dpkg reads it, and sets:
 # - LPT1IO_RELEASE_VERSION, the release x.y.z of its newest entry, for project();
 # - LPT1IO_RELEASE_DATE, that release's date in UTC (YYYY-MM-DD);

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails the configuration when a target would link Qt's GUI or widgets, directly or through any
 # library it links. A static library links nothing itself, so a wrong link would only show in
 # the executables that use it: this walks the link interface instead, once every directory has

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's file capability is used here and nowhere else. The dynamic loader runs
 // .preinit_array entries once it has mapped and relocated every library, but before any ELF
 // constructor (only libc's own early initialisation runs before): so no Qt or libstdc++ code

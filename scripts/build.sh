@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures (once) and builds the project in build/, with warnings as errors: every target, or
 # only those named.
 # Usage: scripts/build.sh [TARGET...]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need, and those named as
 # arguments, where any is missing, on Debian 12 (bookworm) or 13 (trixie); with --run, only
 # those that building and starting the program need. Without root it prints the exact apt-get
@@ -47,6 +49,8 @@ $run_only || packages+=(
     mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
     # Debian 13's sbuild brings up the loopback interface of the build's network namespace with ip.
     iproute2
+    # Every file's copyright and licence, checked.
+    reuse
 )
 packages+=("$@")
 

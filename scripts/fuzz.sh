@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Differential fuzzing of StrToInt against an independent reference, with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Fails on any difference or sanitizer report,
 # and when the inputs do not all run within the time allowed: a minute for every million.

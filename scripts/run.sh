@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program alone, without its tests, in build-run/, and starts it. Installs only what
 # that needs; build/, where the tests are built, is left as it is.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole project and its tests under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer, and runs every test that can run there. Fails on a failing test and on any
 # sanitizer report, even one whose process exited 0.

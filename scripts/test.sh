@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: differential fuzzing, the whole suite under the
 # sanitizers, then the suite itself (window tests, the real program under Xvfb, the emulated
 # PC's port, the Debian package).

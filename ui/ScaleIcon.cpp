@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Build-time helper: writes the application icon at one size, for the window and for the icon
 // theme.
 // Usage: ScaleIcon SOURCE.png SIZE TARGET.png

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cost of one TForm1::WritePortByte against the bare access it makes, to the LPT1 data
 // register of the emulated PC that the guest benchmark boots: where start-up takes the direct
 // route, one bare `out` instruction; under lockdown, where it takes the device route, one bare

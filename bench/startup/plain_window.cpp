@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the program's start-up cost: its window and controls with their captions and
 // fonts, built plainly in code, with none of the program's own machinery around them.
 #include <QApplication>

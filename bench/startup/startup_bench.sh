@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up cost of the program against the same window built plainly (and an empty window, for
 # reference), on a private X server. Each start is measured by startup_probe: the time from launch
 # to the first frame that fills the window on the screen, and the peak memory (VmHWM) by then.

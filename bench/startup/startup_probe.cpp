@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures one start of a windowed program on $DISPLAY: the time from launching it to the first
 // frame that fills its whole window on the screen, as the X server's DAMAGE extension reports it,
 // and its peak memory (VmHWM) at that moment. Prints "<microseconds> <peak kB>".

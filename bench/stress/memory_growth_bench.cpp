@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Memory taken by failing clicks: the resident size after the 1,000th and after the 10,000th,
 // once every path has been taken at least once. Prints the growth between them and fails when
 // it is over 1 MB.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loads a 16-byte value atomically, which GCC leaves to libatomic's __atomic_load_16, an IFUNC.
 #include <atomic>
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Says how many times its library's IFUNC resolver had run when its .preinit_array entry ran,
 // where the program's privileged start-up step would run, and whether it ran in
 // secure-execution mode.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A Qt generic plugin that says on stderr that it was loaded, as soon as it is and before Qt
 // asks anything of it: the sign that code chosen by the environment ran in the program.
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The guard against a session bus autolaunched for the program must agree with libdbus on when
 // a bus is there: wherever libdbus would find none, the guard disables it; wherever one is given
 // or running, the guard leaves the address alone.

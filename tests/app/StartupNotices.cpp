@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Prints each start-up notification message that reaches the X server's root window, one a
 // line, until it is ended. A message comes in pieces of 20 bytes: the first in a client message
 // of type _NET_STARTUP_INFO_BEGIN, the rest of type _NET_STARTUP_INFO, up to its NUL byte.

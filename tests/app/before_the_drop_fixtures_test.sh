@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # before_the_drop_test.sh fails, and says why, a program of which an IFUNC resolver outside libc
 # and libm runs before the start-up step: one linked BIND_NOW that calls libatomic's
 # __atomic_load_16, and one whose library, linked BIND_NOW, calls its own IFUNC through its PLT.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the loader really does in secure-execution mode agrees with before_the_drop_test.sh. Each
 # probe, given a harmless file capability (cap_net_bind_service, never CAP_SYS_RAWIO) and run as
 # the user nobody, with and without LD_BIND_NOW, says whether its library's IFUNC resolver had

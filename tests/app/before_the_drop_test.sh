@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the program runs, and finds, before its .preinit_array entry drops the file capability:
 # the dynamic loader, and the IFUNC resolvers that relocating its libraries calls. Only the C
 # library's and libm's may run. The loader calls a resolver then for an IRELATIVE relocation, for

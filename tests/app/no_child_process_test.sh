@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program starts no other process, from start to exit, where one would be most likely:
 # on X with accessibility on, the GTK platform theme and no session bus that libdbus would use
 # (none given, an empty address, another user's bus), where D-Bus would otherwise autolaunch

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on an X server of its own (run it through with_display.sh bare-x), started
 # without CAP_SYS_RAWIO so that no port instruction can run here: where it opens, how large, what
 # Set Value and Get show, and how it ends when a person closes it through the window manager.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started with a file capability, in secure-execution mode as the installed program is, the
 # program loads no code that its environment chooses, and its window still comes up and is
 # still seen by a screen reader. A Qt generic plugin named by QT_PLUGIN_PATH and

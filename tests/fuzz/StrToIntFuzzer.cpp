@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: any difference between the project's StrToInt and the reference is a crash,
 // reported with the text and both outcomes.
 #include <cstdio>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Linked before portaccess/PrivilegedStart.cpp into a guest program that runs the real program's
 // start-up: its .preinit_array entry comes first, so that outside the test guest the process
 // ends before that start-up asks for a port or claims a port's device. It runs before any

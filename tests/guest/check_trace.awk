@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Splits QEMU's trace of the guest's serial console and of LPT1 into the actions the guest
 # marked, and checks that each made exactly the accesses its mark announces, all byte-wide at the
 # data register 0x378: none at the status or control register, nor anywhere else in LPT1's block,

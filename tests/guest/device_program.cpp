@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program's start-up on the device route, under lockdown: this program links
 // portaccess/PrivilegedStart.cpp, so its own .preinit_array entry runs at exec, as the
 // program's does, as whichever user lockdown_checks starts it as. Its first argument says what

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real port code against QEMU's LPT1, whose data register latches what is written to it,
 // run by the init of the emulated PC that the guest test boots. Each action that may touch the
 // port is marked on the console, which the host rebuilds from QEMU's trace of the UART, so that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The init of the emulated PC that the guest tests boot: mounts what the program needs, loads
 // the parallel-port drivers, runs /guest/program as its only child, and powers the PC off.
 // The host reads the verdict from the console alone: its last line must be the program's

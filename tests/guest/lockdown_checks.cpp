@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The guest program of the boot under Secure Boot's lockdown, with a second parallel port at
 // 0x278 that the kernel numbers before LPT1: run by the guest's init as root with every capability,
 // it checks that the kernel refuses port instructions even so, gives the ppdev devices the owner

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Boots a throw-away PC under QEMU whose init loads the parallel-port drivers and runs one guest
 # program, and takes the verdict from the guest's serial output, which must end in the program's
 # closing line and the kernel's power-off; in "checks" and "lockdown" modes also from QEMU's

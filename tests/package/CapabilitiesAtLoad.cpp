@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Preloaded into the installed program by the package test. Its initialiser runs with the
 // libraries', so it reports the capabilities that any library's initialiser would run with, and
 // what becomes of each system call that would start a process or a program from there: one line

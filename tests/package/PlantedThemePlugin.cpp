@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A platform theme plugin under the key "generic", the theme that Qt looks for on every desktop,
 // for the package test to plant in a folder beside a hard link to the installed program: Qt
 // looks for plugins in the program's own folder. Loaded, it says so on stderr, and that is all

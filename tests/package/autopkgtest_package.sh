@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the package's autopkgtest (debian/tests/control) on this machine, autopkgtest's "null"
 # server, with the .deb files of PACKAGE_DIR installed and the tests taken from its source
 # package. A container would not do: inside a user namespace a file capability grants no

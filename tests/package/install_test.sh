@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the package with dpkg, checks what it put in place (installed_state.sh), starts the
 # program from its menu entry as a member of lp and as a user outside lp (installed_runs.sh),
 # then removes the package and checks that nothing of it is left.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the installed program from its menu entry as a member of lp and as a user outside lp,
 # on the display in DISPLAY: the member's window comes up, in secure-execution mode and without
 # any capability; the outsider is refused. Makes both users and removes them again, so it must

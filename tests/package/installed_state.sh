@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the installed package's files: the program's owner, group, mode and capability, the
 # hardening it was built with, its desktop entry, icons, metainfo and modules-load.d entry.
 # Run by the package's install test and by autopkgtest (debian/tests/control).

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One of reprotest's builds, run in its build folder next to the source package: unpacks and
 # builds it, and leaves the .deb files here. Where LPT1IO_DEEPER_BUILD names folders, the source
 # is unpacked that much deeper, since reprotest's own build paths all have the same depth.

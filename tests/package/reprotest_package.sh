@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the source package twice with reprotest and fails, showing diffoscope's report, unless
 # the .deb files, the -dbgsym one included, are byte for byte the same. The second build differs
 # from the first in its build folder's path and depth, umask (0022, 0002), time zone, locale,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the package as Debian's build daemons do: the source package from the checkout's
 # tracked files (changes not yet committed included), then its binary packages with sbuild in a
 # clean chroot of RELEASE (bookworm, trixie) that holds only build-essential and what

@@ -77,7 +77,8 @@ for case in "${cases[@]}"; do
     newest_release=$(grep -m1 -o '<release [^>]*>' "$metainfo") || fail "$metainfo has no <release>"
     [ "$newest_release" = "<release version=\"$release\" date=\"$date\"/>" ] ||
         fail "$newest: the metainfo gives $newest_release"
-    heading=$(zcat "$build/packaging/lpt1io.1.gz" | head -n1)
+    # The first line after the page's comments.
+    heading=$(zcat "$build/packaging/lpt1io.1.gz" | grep -m1 -v '^\.\\"')
     [ "$heading" = ".TH LPT1IO 1 $date \"lpt1io $release\" \"User Commands\"" ] ||
         fail "$newest: the manual page begins $heading"
     mapfile -t package_files < <(ctest --test-dir "$build" --show-only=json-v1 |

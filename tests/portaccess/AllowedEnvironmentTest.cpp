@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the start-up step leaves of the environment in secure-execution mode: what the window
 // needs for its display, its bus and a screen reader, and nothing that chooses code to load.
 #include <gtest/gtest.h>

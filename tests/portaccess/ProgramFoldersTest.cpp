@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which folders may hold a program that is granted the port: made here as root, in a scratch
 // folder under /run, whose own folders are root's alone, or as the root of a mount namespace.
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real port access on this machine, always in a child process that cannot reach the
 // hardware: a port instruction must never run here.
 #include <fcntl.h>

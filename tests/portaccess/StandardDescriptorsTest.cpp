@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start-up's first step on this machine, in a child process: each closed descriptor among
 // 0, 1 and 2 becomes /dev/null, and an open one is left as it is.
 #include <fcntl.h>

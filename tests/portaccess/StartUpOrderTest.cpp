@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The order of the start-up step's system calls, seen from a seccomp supervisor: the port grant,
 // then the drop of every privilege, the process made non-dumpable and every exec refused, and
 // only after that, unprivileged, the search for the port's device file, and last the move to /.

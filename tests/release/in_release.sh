@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a Debian release: here when this machine runs that release, otherwise as
 # root in a clean root of it (tests/release/release_root.sh), with the checkout and FOLDER
 # bind-mounted at their own paths. The command runs in FOLDER. Without root, and not this

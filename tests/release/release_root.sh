@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A clean root of a Debian release (bookworm, trixie) holding what scripts/dependencies.sh
 # installs there: the project's build and test dependencies. mmdebstrap makes it, once per
 # release and recipe, in ~/.cache/lpt1io-chroot, under a lock, and renames it into place whole,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the project with warnings as errors and runs every test that needs neither the package
 # nor the emulated PC (the window tests on bare X, openbox and weston among them) in a clean root
 # of RELEASE (tests/release/release_root.sh): that release's compiler, Qt and CMake, and only

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Texts no one should paste, pasted into the value box: the window neither crashes nor hangs,
 // writes nothing, and shows the conversion message or, past 4096 characters, the formatting one.
 #include <QClipboard>

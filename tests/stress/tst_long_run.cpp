@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Ten thousand failing clicks in one process, then one that works: every box says what it
 // should, nothing is left behind, and the last write is right. The sanitizer build runs this
 // under LeakSanitizer; bench/stress measures the memory it takes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // An i386 system call through int 0x80, which a 64-bit process may make too: its result, -errno

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // For tests that link the real port: a port instruction must never run on the machine that

@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that need a window manager: start_openbox DIR starts openbox on $DISPLAY,
 # sets openbox_pid and returns once openbox manages new windows. It lists what it supports before
 # it does; a window mapped in between is framed later, behind the program's back, and keeps its

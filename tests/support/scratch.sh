@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the tests that start programs in the background: a scratch folder $work, the array
 # pids of what they started, both cleared away at exit, and fail MESSAGE.
 work=$(mktemp -d)

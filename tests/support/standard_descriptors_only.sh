@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with only standard input, output and error open. mmdebstrap hands its own
 # descriptors to hook shells by number, and dash, Debian's sh, takes single digits only: each
 # descriptor a caller leaves open (ctest's log, a lock of ours) pushes mmdebstrap's higher, and

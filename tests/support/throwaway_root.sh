@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throw-away root for tests that install packages, add users or change /etc: a private mount
 # namespace in which /usr, /etc and /var are overlays whose changes go to a scratch folder. The
 # machine's own system is untouched, which is checked when the script ends, and two runs at once

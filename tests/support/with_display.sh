@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the lpt1io developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a display server of its own: an X server with no window manager, as a kiosk
 # or test-jig session started with xinit has, or a headless Wayland compositor, weston or sway
 # (which, unlike weston, has xdg-activation). Fails, with the server's log, when the server does

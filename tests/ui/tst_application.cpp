@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application object: how it creates forms and how it handles a command's failure.
 #include <QtTest>
 #include <stdexcept>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window on an X server with no window manager: it takes the keyboard focus itself when it
 // is first shown, so that keys typed on the keyboard reach it, and so does each error box. What X
 // reports is checked, not Qt's idea of the active window, which can be right while X sends keys

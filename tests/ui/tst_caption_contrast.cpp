@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The captions as they reach the screen, read from the window's own pixels: black and red as
 // designed, and readable whatever palette the desktop gives the application.
 #include <QGroupBox>

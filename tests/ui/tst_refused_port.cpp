@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window with the real port, in a process that holds no capability and no grant: every
 // Set Value and Get shows the refusal, and the window carries on.
 #include <QtTest>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as a person meets it: its layout, its keyboard order, and its two commands,
 // with the recording port in place of the hardware.
 #include <QAccessible>

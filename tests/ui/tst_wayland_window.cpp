@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window as a Wayland client, where the compositor places it and Qt draws its frame: it
 // keeps its designed client size, every control stays inside it, and asking for what Wayland
 // does not let a client do prints no warning. Run at Qt's scale 1, 2 and 1.5 (QT_SCALE_FACTOR),

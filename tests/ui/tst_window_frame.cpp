@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the lpt1io developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window fitted inside the frame that an X window manager announces for it, on an X server
 // with no window manager: the test itself announces the frame in _NET_FRAME_EXTENTS and moves
 // the window, as a window manager does for a person who drags it. Run at Qt's scale 1, 2 and 1.5
