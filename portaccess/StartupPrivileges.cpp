@@ -12,7 +12,8 @@ namespace portaccess {
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
-    const bool granted = ProgramFoldersAreRootOnly(programLink) && RequestPortAccess(port);
+    const bool granted =
+        ProgramFoldersAreRootOnly(programLink) && RaisePortCapability() && RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();
     if (granted) return PortRoute::Direct;
