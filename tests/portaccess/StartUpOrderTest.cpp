@@ -58,16 +58,8 @@ bool TakeStart(Start start) {
     switch (start) {
         case Start::AsTheTestRuns:
             return true;
-        case Start::AsUserWithRawIoAllowed: {
-            if (prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 ||
-                setresuid(kNobody, kNobody, kNobody) != 0) {
-                return false;
-            }
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct permittedOnly[_LINUX_CAPABILITY_U32S_3]{};
-            permittedOnly[CAP_SYS_RAWIO / 32].permitted = 1U << (CAP_SYS_RAWIO % 32);
-            return syscall(SYS_capset, &header, permittedOnly) == 0;
-        }
+        case Start::AsUserWithRawIoAllowed:
+            return BecomeUserWithCapSysRawioPermitted(kNobody);
         case Start::WithoutCapability:
             return LoseAllPortAccess();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 // For tests that link the real port: a port instruction must never run on the machine that
 // runs the tests, so they give up every grant and capability before any access.
 
@@ -11,3 +13,8 @@ bool HoldsCapSysRawio();
 
 // Revokes the LPT1 grant and drops every capability; true when nothing is left.
 bool LoseAllPortAccess();
+
+// Becomes `user`, not root, holding CAP_SYS_RAWIO permitted and nothing in effect, as exec leaves
+// a user started from a file with cap_sys_rawio=p; true on success. Needs CAP_SETUID and
+// CAP_SYS_RAWIO.
+bool BecomeUserWithCapSysRawioPermitted(uid_t user);
