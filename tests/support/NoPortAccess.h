@@ -16,5 +16,6 @@ bool LoseAllPortAccess();
 
 // Becomes `user`, not root, holding CAP_SYS_RAWIO permitted and nothing in effect, as exec leaves
 // a user started from a file with cap_sys_rawio=p; true on success. Needs CAP_SETUID and
-// CAP_SYS_RAWIO.
+// CAP_SYS_RAWIO. It leaves a grant within reach: on this machine only where a supervisor answers
+// ioperm, as in the start-up order test.
 bool BecomeUserWithCapSysRawioPermitted(uid_t user);
