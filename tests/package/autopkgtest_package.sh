@@ -61,15 +61,17 @@ if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
     tail -n 100 "$work/autopkgtest.log"
     fail "without CAP_SYS_RAWIO in the bounding set, autopkgtest ended with status $status"
 fi
-skipped=$(grep -c ' SKIP' "$work/out/summary" || true)
-[ $((passed + skipped)) -eq "$declared" ] ||
+skipped=$(awk '$2 == "SKIP" { print $1 }' "$work/out/summary")
+[ $((passed + $(wc -w <<<"$skipped"))) -eq "$declared" ] ||
     fail "without CAP_SYS_RAWIO in the bounding set, not every test passed or was skipped"
-# Each skipped test says why; the one reason here is the bounding set, as measured.
-reasons=$(grep -c '^SKIP: .*CAP_SYS_RAWIO is not in this system.s bounding set' \
-    "$work/autopkgtest.log" || true)
-if [ "$skipped" -eq 0 ] || [ "$reasons" -ne "$skipped" ]; then
-    fail "without CAP_SYS_RAWIO in the bounding set, $skipped tests were skipped, $reasons" \
-        "for want of it: $(grep '^SKIP: ' "$work/autopkgtest.log")"
-fi
+[ -n "$skipped" ] || fail "without CAP_SYS_RAWIO in the bounding set, no test was skipped"
+# Each skipped test says why on its standard output; the one reason here is the bounding set, as
+# measured.
+for test in $skipped; do
+    grep -qs '^SKIP: .*CAP_SYS_RAWIO is not in this system.s bounding set' \
+        "$work/out/$test-stdout" ||
+        fail "without CAP_SYS_RAWIO in the bounding set, $test was skipped for another reason:" \
+            "$(cat "$work/out/$test-stdout" 2>/dev/null)"
+done
 echo "PASS: without CAP_SYS_RAWIO in the bounding set, autopkgtest passed $passed tests and" \
-    "skipped $skipped for want of it"
+    "skipped $(wc -w <<<"$skipped") for want of it"
