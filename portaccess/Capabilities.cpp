@@ -13,6 +13,15 @@
 
 namespace portaccess {
 
+bool RaisePortCapability() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct rawIoAlone[_LINUX_CAPABILITY_U32S_3]{};
+    constexpr unsigned kRawIo = 1U << (CAP_SYS_RAWIO % 32);
+    rawIoAlone[CAP_SYS_RAWIO / 32].effective = kRawIo;
+    rawIoAlone[CAP_SYS_RAWIO / 32].permitted = kRawIo;
+    return syscall(SYS_capset, &header, rawIoAlone) == 0;
+}
+
 void DropPrivilegesForGood() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};

@@ -5,6 +5,12 @@
 
 namespace portaccess {
 
+// Makes CAP_SYS_RAWIO the one capability effective and permitted, for the port grant: the
+// program's file gives it permitted only, since the kernel refuses to start a file whose
+// capabilities are effective wherever the bounding set lacks one of them. False where it is not
+// permitted; nothing else changes then. A system call only, like the drop.
+bool RaisePortCapability();
+
 // Clears every capability the process holds (effective, permitted, inheritable and ambient) and
 // sets no_new_privs, so that no later exec can give one back, not even to root; and makes the
 // process non-dumpable, so that no other process of the user can reach into it. System calls

@@ -22,7 +22,8 @@ PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
     const bool granted = ProgramFoldersAreRootOnly(programLink) &&
-                         NamesTheRunningProgram(programLink) && RequestPortAccess(port);
+                         NamesTheRunningProgram(programLink) && RaisePortCapability() &&
+                         RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();
     const PortRoute route = granted                 ? PortRoute::Direct

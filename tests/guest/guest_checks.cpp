@@ -64,6 +64,25 @@ void CheckStartUp() {
     guest::CheckForkRefused(tally);
 }
 
+// A user other than root, whom the program's file gives CAP_SYS_RAWIO permitted but not in
+// effect: the start-up raises it for the grant, which the kernel gives, and keeps no capability.
+void CheckStartUpWithTheCapabilityPermittedOnly() {
+    constexpr uid_t kUser = 1000;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!BecomeUserWithCapSysRawioPermitted(kUser)) _exit(2);
+        const portaccess::PortRoute route =
+            portaccess::StartUpPortAccess(kLpt1Data, "/proc/self/exe");
+        _exit(route == portaccess::PortRoute::Direct && HoldsNoCapability() ? 0 : 1);
+    }
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    tally.Expect(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                 "as uid 1000 with CAP_SYS_RAWIO permitted only, start-up takes the direct route "
+                 "and keeps no capability: the child ended with " +
+                     (waited ? guest::ChildEnding(status) : std::string("no child")));
+}
+
 // Where a port instruction at the status register faulted: the jump back, and the signal's
 // code, which is SI_KERNEL for the protection fault of a port outside the grant.
 sigjmp_buf afterFault;
@@ -260,6 +279,7 @@ int main() {
         // What forks does so before the start-up.
         const bool answersI386 = guest::KernelAnswersI386Calls();
         const NoSystemCallChild noSystemCall = ForkNoSystemCallChild();
+        CheckStartUpWithTheCapabilityPermittedOnly();
         CheckStartUp();
         guest::CheckI386CallsRefused(tally, answersI386);
         CheckOtherPortsFault();

@@ -242,6 +242,28 @@ grep -qE 'ioperm\(0x378, 0x1, 1\) += -1 EPERM .*\(INJECTED\)' "$log.strace" ||
     fail "stopped after its start-up, it worked in $working_folder, not in /"
 rm -r "$callers" "/usr/lib/$multiarch/$stop_preload"
 
+# With CAP_SYS_RAWIO out of the bounding set the program starts all the same: its raise of the
+# capability is refused, it asks for no grant, and its window comes up.
+log=$work/bounded.log
+setpriv --bounding-set=-sys_rawio \
+    strace -f -qq -e trace=capset,ioperm -e signal=none -e inject=ioperm:error=EPERM \
+    -o "$log.strace" -u "$member" env -i "${environment[@]}" "$program" >"$log" 2>&1 &
+tracer=$!
+pids+=("$tracer")
+window=
+for _ in $(seq 300); do
+    window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
+    kill -0 "$tracer" 2>/dev/null || fail "without CAP_SYS_RAWIO, it ended early: $(cat "$log")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "without CAP_SYS_RAWIO, no window appeared: $(cat "$log")"
+kill "$(pgrep -P "$tracer")"
+wait "$tracer" || true
+grep -qE '^[0-9]+ +capset\(.* = -1 EPERM ' "$log.strace" ||
+    fail "without CAP_SYS_RAWIO, no refused raise of it: $(cat "$log.strace")"
+! grep -q 'ioperm(' "$log.strace" ||
+    fail "without CAP_SYS_RAWIO, it asked for a grant: $(cat "$log.strace")"
+
 dpkg --remove "$package" >/dev/null
 while read -r path; do
     [ ! -e "$path" ] || fail "$path is left after removal"
@@ -280,7 +302,7 @@ for row in "${overrides[@]}"; do
         grep -qF "$refusal" "$work/install.log" ||
             fail "no warning for the override $override: $(cat "$work/install.log")"
     else
-        [ "$capability" = "$program cap_sys_rawio=ep" ] ||
+        [ "$capability" = "$program cap_sys_rawio=p" ] ||
             fail "with the override $override, $program has capabilities '$capability'"
     fi
     dpkg --remove "$package" >/dev/null
@@ -295,7 +317,7 @@ done
 # runs prerm first, which takes the capability itself.
 # Usage: configure_refuses CHANGE WARNING
 configure_refuses() {
-    [ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+    [ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
         fail "installed, $program has capabilities '$(getcap "$program")'"
     "/var/lib/dpkg/info/$package.postinst" configure "$version" \
         >/dev/null 2>"$work/configure.log"
@@ -337,7 +359,7 @@ dpkg --install "$deb" >/dev/null
 unlinked_keeps_no_capability "reinstalled"
 [ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
     fail "reinstalled, $program is $(stat -c '%U:%G %a' "$program")"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+[ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
     fail "reinstalled, $program has capabilities '$(getcap "$program")'"
 # An upgrade that fails after prerm, in the new version's preinst: the installed version's
 # postinst gives the capability back.
@@ -351,7 +373,7 @@ dpkg-deb --build -Znone "$failing" "$failing.deb" >/dev/null
 [ "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")" = \
     "$version installed" ] || fail "the failed upgrade left $package" \
     "$(dpkg-query --show --showformat='${Version} ${db:Status-Status}' "$package")"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+[ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
     fail "after a failed upgrade, $program has capabilities '$(getcap "$program")'"
 ln "$program" "$hard_link"
 dpkg --remove "$package" >/dev/null
@@ -367,7 +389,7 @@ ln "$program" "$hard_link"
 dpkg --install "$deb" >/dev/null 2>"$work/install.log" ||
     fail "the upgrade after a failing prerm failed: $(cat "$work/install.log")"
 unlinked_keeps_no_capability "upgraded after the installed prerm failed"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
+[ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
     fail "upgraded after the installed prerm failed, $program has '$(getcap "$program")'"
 
 # Without getcap, neither script can tell whether the binary has its capability, and both fail

@@ -3,9 +3,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the installed package's files: the program's owner, group, mode and capability, the
 # hardening it was built with, its desktop entry, icons, metainfo and modules-load.d entry.
-# Run by the package's install test and by autopkgtest (debian/tests/control).
+# Run by the package's install test and by autopkgtest (debian/tests/control), as root. Where
+# file capabilities cannot be set, it checks all the rest and exits 77, skipped.
 # Usage: installed_state.sh APPLICATION_ID
 set -euo pipefail
+
+# shellcheck source=tests/package/capability_here.sh
+source "$(dirname "$0")/capability_here.sh"
 
 app_id=$1
 program=/usr/bin/lpt1io
@@ -17,8 +21,14 @@ fail() {
 
 [ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
     fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 750"
-[ "$(getcap "$program")" = "$program cap_sys_rawio=ep" ] ||
-    fail "$program has capabilities '$(getcap "$program")', not cap_sys_rawio=ep"
+capabilities=$(getcap "$program")
+unchecked=
+if [ "$capabilities" != "$program cap_sys_rawio=p" ]; then
+    unchecked=$(file_capabilities_refused "${program%/*}")
+    if [ -n "$capabilities" ] || [ -z "$unchecked" ]; then
+        fail "$program has capabilities '$capabilities', not cap_sys_rawio=p"
+    fi
+fi
 
 # The hardening Debian builds its packages with, checked on the binary as hardening-check does
 # (whose control-flow check no Debian 12 binary passes: its C library's start files lack the
@@ -56,4 +66,9 @@ grep -qx "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" <(sed 's
 # The device-file route: ppdev loaded at boot.
 modules_load=/usr/lib/modules-load.d/lpt1io.conf
 [ "$(grep -v '^#' "$modules_load")" = ppdev ] || fail "$modules_load does not load just ppdev"
-echo "PASS: $program root:lp 750 cap_sys_rawio=ep, hardened; desktop entry, icons, metainfo, ppdev"
+if [ -n "$unchecked" ]; then
+    echo "SKIP: $program root:lp 750, hardened; desktop entry, icons, metainfo, ppdev; its" \
+        "capability unchecked: $unchecked"
+    exit 77
+fi
+echo "PASS: $program root:lp 750 cap_sys_rawio=p, hardened; desktop entry, icons, metainfo, ppdev"

@@ -1,19 +1,22 @@
 // SPDX-FileCopyrightText: 2026 the lpt1io developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The order of the start-up step's system calls, seen from a seccomp supervisor: the port grant,
-// then the drop of every privilege, the process made non-dumpable and every exec refused, and
-// only after that, unprivileged, the search for the port's device file, and last the move to /.
-// The supervisor answers the grant itself and refuses every open and ioctl, so the child neither
-// gains a port nor reaches a device: nothing here touches hardware.
+// The order of the start-up step's system calls, seen from a seccomp supervisor: the capability
+// raised, the port grant, then the drop of every privilege, the process made non-dumpable and
+// every exec refused, and only after that, unprivileged, the search for the port's device file,
+// and last the move to /; and the capabilities in effect at each of them. The supervisor answers
+// the grant itself and refuses every open and ioctl, so the child neither gains a port nor
+// reaches a device: nothing here touches hardware.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,18 +25,52 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "NoPortAccess.h"
 #include "RunningCopy.h"
 #include "StartupPrivileges.h"
 
 namespace {
 
 constexpr std::uint16_t kLpt1Data = 888;
+constexpr std::uint64_t kRawIoAlone = std::uint64_t{1} << CAP_SYS_RAWIO;
+constexpr uid_t kNobody = 65534;
+
+// The effective capabilities of a process, as /proc/PID/status shows them to anyone.
+std::optional<std::uint64_t> EffectiveCapabilities(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("CapEff:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
+// How the child stands when the start-up step begins.
+enum class Start {
+    AsTheTestRuns,           // as root, every capability effective
+    AsUserWithRawIoAllowed,  // a user other than root, from a file with cap_sys_rawio=p
+    WithoutCapability,       // as under a bounding set without CAP_SYS_RAWIO
+};
+
+bool TakeStart(Start start) {
+    switch (start) {
+        case Start::AsTheTestRuns:
+            return true;
+        case Start::AsUserWithRawIoAllowed:
+            return BecomeUserWithCapSysRawioPermitted(kNobody);
+        case Start::WithoutCapability:
+            return LoseAllPortAccess();
+    }
+    return false;
+}
 
 // Every system call the supervisor watches, as it names them in the recorded order.
 std::string CallName(const seccomp_data& call) {
@@ -115,20 +152,23 @@ int ReceiveDescriptor(int socket) {
 
 struct StartUpSeen {
     std::vector<std::string> calls;
-    int exitStatus = -1;        // the child's: the route, or 100 + errno where it could not start
+    std::vector<std::optional<std::uint64_t>> effective;  // at each call, before it runs
+    int exitStatus = -1;  // the child's: the route, 99 where it could not take its start, or
+                          // 100 + errno where it could not be watched
     std::string workingFolder;  // the child's, once the step is done
 };
 
-// Runs the start-up step, for a program that `programLink` leads to, in a child under a
-// supervisor that answers ioperm with `iopermError` (0: granted), lets capset, prctl and seccomp
-// run, and refuses every open and ioctl. The child starts in /tmp.
-StartUpSeen SuperviseStartUp(const std::string& programLink, int iopermError) {
+// Runs the start-up step, from `start`, for a program that `programLink` leads to, in a child
+// under a supervisor that answers ioperm with `iopermError` (0: granted), lets capset, prctl and
+// seccomp run, and refuses every open and ioctl. The child starts in /tmp.
+StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int iopermError) {
     StartUpSeen seen;
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return seen;
     const pid_t child = fork();
     if (child == 0) {
         if (chdir("/tmp") != 0) _exit(100 + errno);
+        if (!TakeStart(start)) _exit(99);
         const int listener = WatchStartUpCalls();
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
@@ -148,6 +188,7 @@ StartUpSeen SuperviseStartUp(const std::string& programLink, int iopermError) {
         seccomp_notif call{};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
         seen.calls.push_back(CallName(call.data));
+        seen.effective.push_back(EffectiveCapabilities(static_cast<pid_t>(call.pid)));
         seccomp_notif_resp answer{};
         answer.id = call.id;
         if (call.data.nr == SYS_ioperm) {
@@ -177,11 +218,12 @@ std::string Listed(const std::vector<std::string>& calls) {
     return listed;
 }
 
-// A symbolic link to where a program would be, made in a folder of its own.
+// A symbolic link to where a program would be, made in a folder of its own that every user may
+// look into.
 class ProgramLink {
 public:
     explicit ProgramLink(const std::string& program) {
-        if (mkdtemp(folder_.data()) == nullptr) return;
+        if (mkdtemp(folder_.data()) == nullptr || chmod(folder_.c_str(), 0755) != 0) return;
         link_ = folder_ + "/program";
         if (symlink(program.c_str(), link_.c_str()) != 0) link_.clear();
     }
@@ -198,43 +240,84 @@ private:
     std::string link_;
 };
 
-TEST(StartUpOrder, GrantThenDropThenTheDeviceFileOnlyWithoutAGrant) {
-    const std::vector<std::string> drop = {"capset", "prctl(PR_CAP_AMBIENT)",
-                                           "prctl(PR_SET_NO_NEW_PRIVS)", "prctl(PR_SET_DUMPABLE)",
-                                           "seccomp"};
-    const auto after = [](std::vector<std::string> first, const std::vector<std::string>& then) {
-        first.insert(first.end(), then.begin(), then.end());
-        return first;
-    };
-    // A program in the system's folders, root's alone, which a plain link leads to as its name
-    // does; and a copy in /tmp, which every user may write to, of which only the folder counts.
-    const ProgramLink installed("/usr/bin/sleep");
+const std::vector<std::string> kDrop = {"capset", "prctl(PR_CAP_AMBIENT)",
+                                        "prctl(PR_SET_NO_NEW_PRIVS)", "prctl(PR_SET_DUMPABLE)",
+                                        "seccomp"};
+
+std::vector<std::string> Then(std::vector<std::string> first,
+                              const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+struct StartUpCase {
+    const char* name;
+    Start start;
+    const ProgramLink& program;
+    int iopermError;
+    std::vector<std::string> expectedCalls;
+    portaccess::PortRoute expectedRoute;
+};
+
+// The calls and the route, the grant asked for with CAP_SYS_RAWIO alone in effect, nothing in
+// effect once the drop is done, and / the working folder.
+void ExpectStartUp(const StartUpCase& c) {
+    SCOPED_TRACE(c.name);
+    const StartUpSeen seen = SuperviseStartUp(c.start, c.program.Path(), c.iopermError);
+    EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
+    EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
+    EXPECT_EQ(seen.workingFolder, "/");
+    for (std::size_t call = 0; call < seen.calls.size(); ++call) {
+        if (seen.calls[call] == "ioperm") {
+            EXPECT_EQ(seen.effective[call], kRawIoAlone);
+        }
+    }
+    ASSERT_FALSE(seen.effective.empty());
+    EXPECT_EQ(seen.effective.back(), std::uint64_t{0})
+        << "after the drop, at " << seen.calls.back();
+}
+
+// A program in the system's folders, root's alone, as the installed program's are, which a plain
+// link leads to as its name does.
+constexpr char kInstalled[] = "/usr/bin/sleep";
+
+TEST(StartUpOrder, RaiseGrantDropThenTheDeviceFileOnlyWithoutAGrant) {
+    const std::optional<std::uint64_t> effective = EffectiveCapabilities(getpid());
+    const std::uint64_t needed = kRawIoAlone | std::uint64_t{1} << CAP_SETUID;
+    if (!effective || (*effective & needed) != needed) {
+        GTEST_SKIP() << "this process lacks CAP_SYS_RAWIO or CAP_SETUID, which a child needs to "
+                        "start as another user with CAP_SYS_RAWIO permitted";
+    }
+    const ProgramLink installed(kInstalled);
+    // Of a copy in a folder that every user may write to, only the folder counts.
     const ProgramLink inTmp("/tmp/lpt1io");
     ASSERT_FALSE(installed.Path().empty());
     ASSERT_FALSE(inTmp.Path().empty());
-    const struct {
-        const char* name;
-        const ProgramLink& program;
-        int iopermError;
-        std::vector<std::string> expectedCalls;
-        portaccess::PortRoute expectedRoute;
-    } cases[] = {
-        {"granted: nothing after the drop", installed, 0, after({"ioperm"}, drop),
+    const std::vector<std::string> raiseAndGrant = {"capset", "ioperm"};
+    const StartUpCase cases[] = {
+        {"permitted only: raised for the grant, nothing after the drop",
+         Start::AsUserWithRawIoAllowed, installed, 0, Then(raiseAndGrant, kDrop),
          portaccess::PortRoute::Direct},
+        {"as root: CAP_SYS_RAWIO alone in effect at the grant", Start::AsTheTestRuns, installed, 0,
+         Then(raiseAndGrant, kDrop), portaccess::PortRoute::Direct},
         // The supervisor refuses the device list, as a machine without a parallel port would.
-        {"refused: the device list is looked up unprivileged", installed, EPERM,
-         after(after({"ioperm"}, drop), {"openat"}), portaccess::PortRoute::None},
-        {"in a folder others may write to: no grant is asked for", inTmp, 0,
-         after(drop, {"openat"}), portaccess::PortRoute::None},
+        {"refused: the device list is looked up unprivileged", Start::AsUserWithRawIoAllowed,
+         installed, EPERM, Then(Then(raiseAndGrant, kDrop), {"openat"}),
+         portaccess::PortRoute::None},
+        {"in a folder others may write to: neither raise nor grant", Start::AsUserWithRawIoAllowed,
+         inTmp, 0, Then(kDrop, {"openat"}), portaccess::PortRoute::None},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const StartUpSeen seen = SuperviseStartUp(c.program.Path(), c.iopermError);
-        EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
-        EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
-        EXPECT_EQ(seen.workingFolder, "/");
-    }
+    for (const StartUpCase& c : cases) ExpectStartUp(c);
 }
+
+// The supervisor would grant the port if asked: only the failed raise keeps the grant away.
+TEST(StartUpOrder, WithoutTheCapabilityTheRaiseFailsAndTheDeviceFileIsTried) {
+    const ProgramLink installed(kInstalled);
+    ASSERT_FALSE(installed.Path().empty());
+    ExpectStartUp({"nothing permitted", Start::WithoutCapability, installed, 0,
+                   Then({"capset"}, Then(kDrop, {"openat"})), portaccess::PortRoute::None});
+}
+
 
 TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProgram) {
     if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
@@ -242,7 +325,7 @@ TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProg
     RunningCopy copy;
     ASSERT_TRUE(copy.Running());
     ASSERT_TRUE(copy.Replace());
-    const StartUpSeen seen = SuperviseStartUp(copy.ProgramLink(), 0);
+    const StartUpSeen seen = SuperviseStartUp(Start::AsTheTestRuns, copy.ProgramLink(), 0);
     // The step ran through to the filter, and asked for no grant on the way.
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "seccomp"), 1) << Listed(seen.calls);
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "ioperm"), 0) << Listed(seen.calls);

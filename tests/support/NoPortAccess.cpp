@@ -3,6 +3,11 @@
 
 #include "NoPortAccess.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <cstdint>
@@ -46,4 +51,14 @@ bool LoseAllPortAccess() {
     portaccess::RevokePortAccess(888);
     portaccess::DropPrivilegesForGood();
     return HoldsNoCapability();
+}
+
+bool BecomeUserWithCapSysRawioPermitted(uid_t user) {
+    // Kept across the change of uid, the permitted set; the effective set is cleared.
+    if (prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0 || setresuid(user, user, user) != 0) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct permittedOnly[_LINUX_CAPABILITY_U32S_3]{};
+    permittedOnly[CAP_SYS_RAWIO / 32].permitted = 1U << (CAP_SYS_RAWIO % 32);
+    return syscall(SYS_capset, &header, permittedOnly) == 0 && CapabilitySet("CapEff") == 0U &&
+           CapabilitySet("CapPrm") == std::uint64_t{1} << CAP_SYS_RAWIO;
 }

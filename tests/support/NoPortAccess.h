@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <sys/types.h>
+
 // For tests that link the real port: a port instruction must never run on the machine that
 // runs the tests, so they give up every grant and capability before any access.
 
@@ -14,3 +16,9 @@ bool HoldsCapSysRawio();
 
 // Revokes the LPT1 grant and drops every capability; true when nothing is left.
 bool LoseAllPortAccess();
+
+// Becomes `user`, not root, holding CAP_SYS_RAWIO permitted and nothing in effect, as exec leaves
+// a user started from a file with cap_sys_rawio=p; true on success. Needs CAP_SETUID and
+// CAP_SYS_RAWIO. It leaves a grant within reach: on this machine only where a supervisor answers
+// ioperm, as in the start-up order test.
+bool BecomeUserWithCapSysRawioPermitted(uid_t user);
