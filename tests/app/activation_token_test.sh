@@ -13,8 +13,10 @@ program=$1
 . "$(dirname "$0")/../support/scratch.sh"
 token=lpt1io-launch-$$
 
-wayland-info | grep -q "'xdg_activation_v1'" ||
-    fail "the compositor has no xdg_activation_v1: $(wayland-info 2>&1 | grep interface)"
+# Read whole: grep -q ends at the match, and a writer cut off by it fails the pipeline.
+interfaces=$(wayland-info 2>&1)
+grep -q "'xdg_activation_v1'" <<<"$interfaces" ||
+    fail "the compositor has no xdg_activation_v1: $(grep interface <<<"$interfaces")"
 
 # As the compositor's user, who alone may reach its runtime folder once the program has dropped
 # every capability.
@@ -34,9 +36,11 @@ pids+=("$program_pid")
 
 # Until the compositor has mapped the window and the window has asked to be activated, which
 # can be after its first frames.
+# WAYLAND_DEBUG names an object interface@id up to libwayland 1.22, interface#id from 1.23.
 shown_and_asked() {
-    swaymsg -t get_tree | grep -q '"app_id": "lpt1io"' &&
-        grep -qE ' -> xdg_activation_v1@[0-9]+\.activate\(' "$work/requests"
+    local tree
+    tree=$(swaymsg -t get_tree) && grep -q '"app_id": "lpt1io"' <<<"$tree" &&
+        grep -qE ' -> xdg_activation_v1[@#][0-9]+\.activate\(' "$work/requests"
 }
 for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(grep -v '^\[' "$work/requests")"
@@ -48,9 +52,9 @@ shown_and_asked || fail "no window shown that asked to be activated: $(grep -v '
 swaymsg -q '[app_id="lpt1io"] kill'
 wait "$program_pid" || fail "the program ended with status $?: $(grep -v '^\[' "$work/requests")"
 
-activations=$(grep -E ' -> xdg_activation_v1@[0-9]+\.activate\(' "$work/requests")
+activations=$(grep -E ' -> xdg_activation_v1[@#][0-9]+\.activate\(' "$work/requests")
 if [ "$(grep -c . <<<"$activations")" -ne 1 ] ||
-    ! grep -qE "\.activate\(\"$token\", wl_surface@[0-9]+\)\$" <<<"$activations"; then
+    ! grep -qE "\.activate\(\"$token\", wl_surface[@#][0-9]+\)\$" <<<"$activations"; then
     fail "expected one activation with the launch's token, the program asked: $activations"
 fi
 echo "activation token: handed to the compositor once, for the window's surface"
