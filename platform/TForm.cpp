@@ -30,7 +30,9 @@ bool TForm::event(QEvent* event) {
             if (outerSize_.isEmpty()) {
                 OpenCentred();
                 x11Frame_ = std::make_unique<X11Frame>(this, [this] { FitWhenTheFrameChanged(); });
-                ActivateFirstShownWindow(this);
+                // On Wayland, Qt itself hands the compositor the launch's activation token
+                // (XDG_ACTIVATION_TOKEN) as the window is first shown.
+                ActivateWindow(this);
             }
             break;
         case QEvent::Paint:

@@ -15,10 +15,4 @@ void ActivateWindow(QWidget* window) {
     if (ProgramArrangesWindows()) window->activateWindow();
 }
 
-void ActivateFirstShownWindow(QWidget* window) {
-    // Qt asks with the token; it ends one launch, so this runs once.
-    if (ProgramArrangesWindows() || !qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN"))
-        window->activateWindow();
-}
-
 }  // namespace platform

@@ -15,9 +15,4 @@ bool ProgramArrangesWindows();
 // manager nothing else would. Wayland would only warn.
 void ActivateWindow(QWidget* window);
 
-// The same for the program's first window, once it is shown. On Wayland it asks too where its
-// launcher gave it a token to ask with (XDG_ACTIVATION_TOKEN): a compositor lets a window ask
-// only so, and the launch ends with it.
-void ActivateFirstShownWindow(QWidget* window);
-
 }  // namespace platform

@@ -42,14 +42,22 @@ shown_and_asked() {
     tree=$(swaymsg -t get_tree) && grep -q '"app_id": "lpt1io"' <<<"$tree" &&
         grep -qE ' -> xdg_activation_v1[@#][0-9]+\.activate\(' "$work/requests"
 }
-for _ in $(seq 100); do
+# Two minutes only catch a hang.
+for _ in $(seq 1200); do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(grep -v '^\[' "$work/requests")"
     shown_and_asked && break
     sleep 0.1
 done
 shown_and_asked || fail "no window shown that asked to be activated: $(grep -v '^\[' "$work/requests")"
-# Closed as a person closes it, so that every request it made is in the log.
-swaymsg -q '[app_id="lpt1io"] kill'
+# Closed as a user closes it, so that every request of its life is seen. A close that reaches the
+# window while sway still sets it up can go unanswered, as a click would: asked again each second.
+for _ in $(seq 120); do
+    swaymsg -q '[app_id="lpt1io"] kill' || true
+    for _ in $(seq 10); do
+        kill -0 "$program_pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+done
 wait "$program_pid" || fail "the program ended with status $?: $(grep -v '^\[' "$work/requests")"
 
 activations=$(grep -E ' -> xdg_activation_v1[@#][0-9]+\.activate\(' "$work/requests")
