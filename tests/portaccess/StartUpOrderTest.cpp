@@ -153,8 +153,9 @@ int ReceiveDescriptor(int socket) {
 struct StartUpSeen {
     std::vector<std::string> calls;
     std::vector<std::optional<std::uint64_t>> effective;  // at each call, before it runs
-    int exitStatus = -1;  // the child's: the route, 99 where it could not take its start, or
-                          // 100 + errno where it could not be watched
+    // The child's: the route, 99 where it could not take its start, or 100 + errno where it
+    // could not be watched.
+    int exitStatus = -1;
     std::string workingFolder;  // the child's, once the step is done
 };
 
@@ -317,7 +318,6 @@ TEST(StartUpOrder, WithoutTheCapabilityTheRaiseFailsAndTheDeviceFileIsTried) {
     ExpectStartUp({"nothing permitted", Start::WithoutCapability, installed, 0,
                    Then({"capset"}, Then(kDrop, {"openat"})), portaccess::PortRoute::None});
 }
-
 
 TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProgram) {
     if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
