@@ -1,5 +1,6 @@
 #include "AllowedEnvironment.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace portaccess {

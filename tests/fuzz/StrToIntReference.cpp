@@ -1,5 +1,7 @@
 #include "StrToIntReference.h"
 
+#include <cstddef>
+
 namespace strtoint_reference {
 namespace {
 
