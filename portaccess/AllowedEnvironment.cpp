@@ -3,6 +3,7 @@
 
 #include "AllowedEnvironment.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace portaccess {

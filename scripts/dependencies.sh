@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the lpt1io developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing need, and those named as
-# arguments, where any is missing, on Debian 12 (bookworm) or 13 (trixie); with --run, only
-# those that building and starting the program need. Without root it prints the exact apt-get
-# line instead, and fails.
+# arguments, where any is missing, on Debian 12 (bookworm), 13 (trixie) or unstable (sid); with
+# --run, only those that building and starting the program need. Without root it prints the exact
+# apt-get line instead, and fails.
 # Usage: scripts/dependencies.sh [--run] [PACKAGE...]
 set -euo pipefail
 
@@ -16,14 +16,16 @@ fi
 
 # Liberation 2, the font the window is designed with: bookworm has it in fonts-liberation2 (its
 # fonts-liberation is version 1), trixie in fonts-liberation (its fonts-liberation2 is an empty
-# transitional package).
+# transitional package), as unstable does. Unstable's os-release names testing's codename, and its
+# /etc/debian_version ends in "/sid", as testing's does (tests/release/this_release.sh).
 # shellcheck source=/dev/null
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ $(cat /etc/debian_version 2>/dev/null) == */sid ]] && codename=sid
 case $codename in
 bookworm) font=fonts-liberation2 ;;
-trixie) font=fonts-liberation ;;
+trixie | sid) font=fonts-liberation ;;
 *)
-    echo "FAIL: Debian 12 (bookworm) or 13 (trixie) only, not '$codename'" >&2
+    echo "FAIL: Debian 12 (bookworm), 13 (trixie) or unstable (sid) only, not '$codename'" >&2
     exit 1
     ;;
 esac

@@ -6,6 +6,7 @@
 // of type _NET_STARTUP_INFO_BEGIN, the rest of type _NET_STARTUP_INFO, up to its NUL byte.
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,6 +3,8 @@
 
 #include "StrToIntReference.h"
 
+#include <cstddef>
+
 namespace strtoint_reference {
 namespace {
 

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the package as Debian's build daemons do: the source package from the checkout's
 # tracked files (changes not yet committed included), then its binary packages with sbuild in a
-# clean chroot of RELEASE (bookworm, trixie) that holds only build-essential and what
+# clean chroot of RELEASE (bookworm, trixie, sid) that holds only build-essential and what
 # debian/control declares. The build runs the package's tests, as on the build daemons.
 # Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes of the source
 # and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR, emptied first.
@@ -25,6 +25,8 @@ set -euo pipefail
 source "$(dirname "$0")/../support/throwaway_root.sh"
 # shellcheck source=tests/support/standard_descriptors_only.sh
 source "$(dirname "$0")/../support/standard_descriptors_only.sh"
+# shellcheck source=tests/support/release_mirror.sh
+source "$(dirname "$0")/../support/release_mirror.sh"
 enter_throwaway_root "$@"
 
 readonly suite=$1
@@ -34,11 +36,8 @@ readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot/sbuild
 readonly builder=lpt1io-builder
 # At most two cores.
 readonly build_options=parallel=2
-readonly sources=(
-    "deb http://deb.debian.org/debian $suite main"
-    "deb http://deb.debian.org/debian $suite-updates main"
-    "deb http://deb.debian.org/debian-security $suite-security main"
-)
+release_mirror "$suite"
+readonly sources=("${mirror_sources[@]}")
 
 fail() {
     echo "FAIL: $*" >&2
@@ -69,7 +68,7 @@ dsc=$(find "$work/source" -maxdepth 1 -name 'lpt1io_*.dsc')
 control=$source_copy/debian/control
 # shellcheck disable=SC2016  # $1 is the hooks' own
 recipe=(
-    mmdebstrap --variant=buildd --skip=cleanup/apt --dpkgopt=force-unsafe-io
+    mmdebstrap --variant=buildd --skip=cleanup/apt --dpkgopt=force-unsafe-io "${mirror_options[@]}"
     --customize-hook='mkdir -p "$1/tmp/lpt1io/debian"'
     --customize-hook="copy-in $control /tmp/lpt1io/debian"
     --customize-hook='chroot "$1" apt-get clean'

@@ -14,8 +14,7 @@ source "$(dirname "$0")/release_root.sh"
 release=$1
 folder=$(realpath "$2")
 shift 2
-# shellcheck source=/dev/null
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = "$release" ]; then
+if [ "$("$(dirname "$0")/this_release.sh")" = "$release" ]; then
     cd "$folder"
     exec "$@"
 fi

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # SPDX-FileCopyrightText: 2026 the lpt1io developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A clean root of a Debian release (bookworm, trixie) holding what scripts/dependencies.sh
+# A clean root of a Debian release (bookworm, trixie, sid) holding what scripts/dependencies.sh
 # installs there: the project's build and test dependencies. mmdebstrap makes it, once per
 # release and recipe, in ~/.cache/lpt1io-chroot, under a lock, and renames it into place whole,
 # so that one left half-made is never taken for a cached one.
@@ -17,6 +17,8 @@
 
 # shellcheck source=tests/support/standard_descriptors_only.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/standard_descriptors_only.sh"
+# shellcheck source=tests/support/release_mirror.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/release_mirror.sh"
 
 readonly release_root_cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot
 release_root_checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -27,16 +29,15 @@ readonly release_root_checkout
 # removing it while it is in use.
 find_release_root() {
     local release=$1 dependencies=$release_root_checkout/scripts/dependencies.sh key incoming old
-    local sources=(
-        "deb http://deb.debian.org/debian $release main"
-        "deb http://deb.debian.org/debian $release-updates main"
-        "deb http://deb.debian.org/debian-security $release-security main"
-    )
+    local mirror_sources mirror_options
+    release_mirror "$release"
+    local sources=("${mirror_sources[@]}")
     # Package lists stay, so that autopkgtest can install the package's dependencies there.
     # dpkg skips its fsync calls, as in the package build's chroot.
     # shellcheck disable=SC2016  # $1 is the hooks' own
     local recipe=(
         mmdebstrap --variant=apt --skip=cleanup/apt/lists --dpkgopt=force-unsafe-io
+        "${mirror_options[@]}"
         --customize-hook="copy-in $dependencies /tmp"
         --customize-hook='chroot "$1" /tmp/dependencies.sh'
         --customize-hook='rm "$1/tmp/dependencies.sh"'

@@ -5,6 +5,7 @@
 // keeps its designed client size, every control stays inside it, and asking for what Wayland
 // does not let a client do prints no warning. Run at Qt's scale 1, 2 and 1.5 (QT_SCALE_FACTOR),
 // where the same client size is that many of the screen's pixels.
+#include <QWindow>
 #include <QtTest>
 
 #include "ErrorBoxes.h"
@@ -45,7 +46,9 @@ private slots:
             QTest::qWait(500);
             QCOMPARE(Form1->size(), plain.size());
         }
-        QVERIFY(Form1->frameGeometry().size() != Form1->size());
+        // Qt draws a frame around it: its platform window has margins, as the form reads them.
+        // QWidget::frameGeometry() leaves them out on Wayland under Qt 6.11.
+        QVERIFY(!Form1->windowHandle()->frameMargins().isNull());
         for (QWidget* control : Form1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             QVERIFY2(Form1->rect().contains(control->geometry()),
                      qPrintable(control->objectName()));
