@@ -52,7 +52,11 @@ find_release_root() {
     if [ ! -d "$release_root" ]; then
         echo "Making the $release root $release_root"
         incoming=$release_root_cache/incoming-root-$release
-        rm -rf "$incoming"
+        # A making that was killed can leave its mounts behind, /dev/shm a bind of the machine's
+        # own among them: they go first, and rm never crosses into another file system.
+        findmnt --list --noheadings --output TARGET |
+            awk -v under="$incoming/" 'index($0, under) == 1' | sort -r | xargs -r umount --lazy
+        rm -rf --one-file-system "$incoming"
         if ! standard_descriptors_only nice "${recipe[@]}" "$incoming" "${sources[@]}" \
             >"$incoming.log" 2>&1; then
             cat "$incoming.log"
