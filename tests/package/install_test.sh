@@ -19,6 +19,8 @@ set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
 source "$(dirname "$0")/../support/throwaway_root.sh"
+# shellcheck source=tests/support/wait_until.sh
+source "$(dirname "$0")/../support/wait_until.sh"
 enter_throwaway_root "$@"
 
 deb=$1
@@ -114,10 +116,7 @@ for user in "$member" root; do
         env -i LD_PRELOAD=$preload "${environment[@]}" "${command[@]}" >"$log" 2>&1 &
     pid=$!
     pids+=("$pid")
-    for _ in $(seq 100); do
-        grep -qs "^exec: " "$log" && break
-        sleep 0.1
-    done
+    wait_until grep -qs "^exec: " "$log" || fail "run as $user, the program did not start: $(cat "$log")"
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     grep -qx "library initialiser: $no_capability " "$log" ||
@@ -156,13 +155,11 @@ for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
         env -i "${environment[@]}" "$started" >"$log" 2>&1 &
     tracer=$!
     pids+=("$tracer")
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
+    window_up() {
         kill -0 "$tracer" 2>/dev/null || fail "started as $started, it ended early: $(cat "$log")"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "started as $started, no window appeared: $(cat "$log")"
+        xdotool search --all --onlyvisible --name "^$title\$" >/dev/null 2>&1
+    }
+    wait_until window_up || fail "started as $started, no window appeared: $(cat "$log")"
     pid=$(pgrep -P "$tracer")
     [ "$(readlink "/proc/$pid/exe")" = "$started" ] || fail "strace did not start $started"
     # AT_SECURE (23): it runs with its capability.
