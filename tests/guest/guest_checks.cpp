@@ -43,6 +43,9 @@
 namespace {
 
 constexpr std::uint16_t kLpt1Data = 888;
+// Five minutes, not Qt's five seconds: an emulated PC on a busy host is slow, and only a window
+// that never comes takes that long.
+constexpr int kExposedBoundMilliseconds = 300'000;
 constexpr std::uint16_t kLpt1Control = 0x37A;
 
 guest::CheckTally tally;
@@ -228,7 +231,8 @@ void CheckWindow() {
     platform::TApplication application;
     platform::Application->CreateForm(Form1);
     Form1->show();
-    tally.Expect(QTest::qWaitForWindowExposed(Form1), "the window opens offscreen");
+    tally.Expect(QTest::qWaitForWindowExposed(Form1, kExposedBoundMilliseconds),
+                 "the window opens offscreen");
     guest::CheckClickedCommands(tally);
     guest::CheckRejectedText(tally);
     CheckRefusedAccess();

@@ -42,8 +42,9 @@ readonly port_driver_paths=(drivers/parport/parport drivers/parport/parport_pc d
 readonly mirror=http://deb.debian.org
 # Each release's kernels have a folder of their own.
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
-# The lockdown boot starts the window four times.
-readonly poweroff_bound_seconds=240
+# Half an hour: a boot takes one to three minutes, a few times that on a busy host; only a hang
+# takes this long. How long a boot took is a figure, printed with the verdict.
+readonly poweroff_bound_seconds=1800
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
