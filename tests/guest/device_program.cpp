@@ -28,6 +28,7 @@
 #include "CheckTally.h"
 #include "CommandChecks.h"
 #include "Exception.h"
+#include "HangBound.h"
 #include "NoPortAccess.h"
 #include "PortDevice.h"
 #include "Processes.h"
@@ -41,9 +42,6 @@ constexpr std::uint16_t kLpt1Data = 888;
 // lockdown_checks has checked that LPT1 is the guest's second parallel port.
 constexpr int kLpt1Number = 1;                         // parport1
 constexpr const char* kPpdevClaimantPrefix = "ppdev";  // ppdev names its claim "ppdevN"
-// Five minutes, not Qt's five seconds: an emulated PC on a busy host is slow, and only a window
-// that never comes takes that long.
-constexpr int kExposedBoundMilliseconds = 300'000;
 
 guest::CheckTally tally;
 
@@ -114,7 +112,7 @@ void CheckWarningMissesThePort() {
 bool OpenWindow() {
     platform::Application->CreateForm(Form1);
     Form1->show();
-    const bool exposed = QTest::qWaitForWindowExposed(Form1, kExposedBoundMilliseconds);
+    const bool exposed = QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds);
     tally.Expect(exposed, "the window opens offscreen");
     return exposed;
 }

@@ -30,6 +30,7 @@
 #include "ChildEnding.h"
 #include "CommandChecks.h"
 #include "Exception.h"
+#include "HangBound.h"
 #include "I386Calls.h"
 #include "InGuest.h"
 #include "NoPortAccess.h"
@@ -43,9 +44,6 @@
 namespace {
 
 constexpr std::uint16_t kLpt1Data = 888;
-// Five minutes, not Qt's five seconds: an emulated PC on a busy host is slow, and only a window
-// that never comes takes that long.
-constexpr int kExposedBoundMilliseconds = 300'000;
 constexpr std::uint16_t kLpt1Control = 0x37A;
 
 guest::CheckTally tally;
@@ -231,7 +229,7 @@ void CheckWindow() {
     platform::TApplication application;
     platform::Application->CreateForm(Form1);
     Form1->show();
-    tally.Expect(QTest::qWaitForWindowExposed(Form1, kExposedBoundMilliseconds),
+    tally.Expect(QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds),
                  "the window opens offscreen");
     guest::CheckClickedCommands(tally);
     guest::CheckRejectedText(tally);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ErrorBoxes.h"
+#include "HangBound.h"
 #include "TApplication.h"
 #include "TestMain.h"
 
@@ -90,7 +91,7 @@ private slots:
     void abortIsSilentAndAMouseGrabIsReleased() {
         QWidget grabber;
         grabber.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grabber));
+        QVERIFY(QTest::qWaitForWindowExposed(&grabber, kHangBoundMilliseconds));
         grabber.grabMouse();
         QCOMPARE(QWidget::mouseGrabber(), &grabber);
         const std::vector<ErrorBoxSeen> boxes = CloseErrorBoxesDuring([] {
@@ -104,9 +105,9 @@ private slots:
         QWidget window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kHangBoundMilliseconds));
         CloseErrorBoxesDuring([] { Application->Dispatch([] { throw platform::EPrivilege(); }); });
-        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kHangBoundMilliseconds);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "Form1Fixture.h"
+#include "HangBound.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "TestMain.h"
@@ -44,14 +45,16 @@ private slots:
     void cleanup() { CloseForm1(); }
 
     void theWindowHasTheKeyboardAndTabReachesTheValueBox() {
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->GetButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Form1->GetButton,
+                                  kHangBoundMilliseconds);
         TypeKeys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("5")});
-        QTRY_COMPARE(Form1->SetEdit->text(), QStringLiteral("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->SetEdit->text(), QStringLiteral("5"),
+                                  kHangBoundMilliseconds);
     }
 
     void anErrorBoxTakesTheKeyboardAndGivesItBack() {
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
         recording_port::RefuseAccess(true);
         QString boxWindow;
         QString focusWhileOpen;
@@ -69,11 +72,13 @@ private slots:
         });
         watcher.start();
         TypeKeys({QStringLiteral("Tab"), QStringLiteral("space")});  // Set Value
-        QTRY_VERIFY(!boxWindow.isEmpty());
-        QTRY_COMPARE(focusWhileOpen, boxWindow);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->SetButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxWindow.isEmpty(), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(focusWhileOpen, boxWindow, kHangBoundMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr,
+                                 kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Form1->SetButton,
+                                  kHangBoundMilliseconds);
     }
 };
 
