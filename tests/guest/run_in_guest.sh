@@ -181,7 +181,10 @@ build_initramfs() {
 # the kernel's command line after the usual ones (lockdown=integrity, say), and what follows
 # "--" goes to QEMU as it is (another port's -chardev and -device, say).
 boot() {
-    local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 lpt1io.guest)
+    # no_timer_check: at boot the kernel counts the timer's ticks during a short delay timed by
+    # the processor's clock, and on a busy host QEMU may deliver too few of them in that time: the
+    # kernel then panics with "IO-APIC + timer doesn't work!", though nothing is wrong.
+    local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 no_timer_check lpt1io.guest)
     local qemu_arguments=() trace_options=()
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
