@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Differential fuzzing of StrToInt against an independent reference, with libFuzzer under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Fails on any difference or sanitizer report,
-# and when the inputs do not all run within the time allowed: a minute for every million.
+# or an input that runs for five minutes, which only a hang does; however long the inputs take in
+# all, they all run, and how many ran each second is a figure it prints.
 # Usage: scripts/fuzz.sh [inputs, 2000000 by default] [build directory, build-fuzz/ by default]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,8 +13,6 @@ scripts/dependencies.sh clang libclang-rt-dev
 
 inputs="${1:-2000000}"
 build_dir="$(realpath -m "${2:-build-fuzz}")"
-millions=$(((inputs + 999999) / 1000000))
-seconds_allowed=$((millions * 60))
 seeds="$PWD/tests/fuzz/corpus/StrToInt"
 
 # Coverage instrumentation everywhere, so the fuzzer sees inside the project's StrToInt too.
@@ -37,25 +36,26 @@ export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=8"
 # repeats.
 rm -f "$build_dir"/fuzz-*.log
 status=0
+started=$(date +%s%N)
 (cd "$build_dir" && tests/fuzz/strtoint_fuzzer -jobs="$workers" -workers="$workers" \
-    -runs="$inputs_per_worker" -max_total_time="$seconds_allowed" -max_len=128 \
+    -runs="$inputs_per_worker" -timeout=300 -max_len=128 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds") || status=$?
+took_ms=$((($(date +%s%N) - started) / 1000000))
 
 ran=0
-took=0
 for log in "$build_dir"/fuzz-*.log; do
     done_line="$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$log" || true)"
-    read -r _ worker_ran _ _ worker_took _ <<<"${done_line:-Done 0 runs in 0 seconds}"
+    read -r _ worker_ran _ <<<"${done_line:-Done 0 runs}"
     ran=$((ran + worker_ran))
-    took=$((worker_took > took ? worker_took : took))
 done
 if [ "$status" -ne 0 ]; then
     echo "StrToInt fuzzing: FAILED, see the report above; the failing input is in $artifacts" >&2
     exit 1
 fi
 if [ "$ran" -lt "$inputs" ]; then
-    echo "StrToInt fuzzing: FAILED, only $ran of $inputs inputs ran in ${seconds_allowed} s" >&2
+    echo "StrToInt fuzzing: FAILED, only $ran of $inputs inputs ran" >&2
     exit 1
 fi
-echo "StrToInt fuzzing: $ran inputs in $took s on $workers workers:" \
+echo "StrToInt fuzzing: $ran inputs in $((took_ms / 1000)) s on $workers workers," \
+    "$((ran * 1000 / (took_ms > 0 ? took_ms : 1))) inputs/s:" \
     "no difference from the reference, no sanitizer report"

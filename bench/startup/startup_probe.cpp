@@ -33,7 +33,8 @@
 
 namespace {
 
-constexpr long long kTimeoutMicroseconds = 10'000'000;
+// Five minutes: only a window that never comes takes that long, however busy the machine.
+constexpr long long kTimeoutMicroseconds = 300'000'000;
 
 pid_t child = 0;
 
@@ -289,7 +290,7 @@ int main(int argc, char* argv[]) {
         }
         const long long left = start + kTimeoutMicroseconds - NowMicroseconds();
         if (left <= 0) {
-            Fail("no frame from " + name + " within 10 s" +
+            Fail("no frame from " + name + " within 5 minutes" +
                  (window ? " (its window was mapped but never drawn whole)" : ""));
         }
         pollfd fd{xcb_get_file_descriptor(display.x), POLLIN, 0};

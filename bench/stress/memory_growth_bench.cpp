@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "FailingClicks.h"
+#include "HangBound.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -60,7 +61,7 @@ int main() {
     recording_port::Reset();
     platform::Application->CreateForm(Form1);
     Form1->show();
-    if (!QTest::qWaitForWindowExposed(Form1)) return 1;
+    if (!QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds)) return 1;
 
     if (!RunClicks(1, kWarmClicks)) return 1;
     const long long warm = ResidentBytes();

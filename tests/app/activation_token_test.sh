@@ -11,6 +11,8 @@ set -euo pipefail
 program=$1
 # shellcheck source=tests/support/scratch.sh
 . "$(dirname "$0")/../support/scratch.sh"
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "$0")/../support/wait_until.sh"
 token=lpt1io-launch-$$
 
 # Read whole: grep -q ends at the match, and a writer cut off by it fails the pipeline.
@@ -42,13 +44,11 @@ shown_and_asked() {
     tree=$(swaymsg -t get_tree) && grep -q '"app_id": "lpt1io"' <<<"$tree" &&
         grep -qE ' -> xdg_activation_v1[@#][0-9]+\.activate\(' "$work/requests"
 }
-# Two minutes only catch a hang.
-for _ in $(seq 1200); do
+still_running_then_shown_and_asked() {
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(grep -v '^\[' "$work/requests")"
-    shown_and_asked && break
-    sleep 0.1
-done
-shown_and_asked || fail "no window shown that asked to be activated: $(grep -v '^\[' "$work/requests")"
+    shown_and_asked
+}
+wait_until still_running_then_shown_and_asked || fail "no window shown that asked to be activated: $(grep -v '^\[' "$work/requests")"
 # Closed as a user closes it, so that every request of its life is seen. A close that reaches the
 # window while sway still sets it up can go unanswered, as a click would: asked again each second.
 for _ in $(seq 120); do

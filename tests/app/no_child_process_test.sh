@@ -12,6 +12,8 @@
 set -euo pipefail
 # shellcheck source=tests/support/openbox.sh
 . "$(dirname "$0")/../support/openbox.sh"
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "$0")/../support/wait_until.sh"
 
 program=$1
 title='LPT1 I/O Example'
@@ -39,17 +41,18 @@ fi
 # The program under strace: strace's child, which setpriv became.
 program_of() { pgrep -P "$1" | head -1; }
 
+wayland_connected() { grep -qs libqwayland "/proc/$(program_of "$1")/maps"; }
+
 # On X its window is mapped; on Wayland Qt has connected through its Wayland platform.
 wait_for_window() {
     if [ -n "${WAYLAND_DISPLAY:-}" ]; then
-        for _ in $(seq 300); do
-            grep -qs libqwayland "/proc/$(program_of "$1")/maps" && return 0
-            sleep 0.1
-        done
-        return 1
+        wait_until wayland_connected "$1"
+        return
     fi
-    timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+    timeout "$hang_bound_seconds" xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
 }
+
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # A window manager closes the window; a headless compositor cannot, so the program is ended.
 close_window() {
@@ -76,12 +79,8 @@ check_no_child_process() {
     sleep 2  # long enough for an autolaunched bus to come up and be used
     close_window "$strace_pid"
     # strace ends once every process it follows has: a daemon left behind keeps it running.
-    for _ in $(seq 50); do
-        kill -0 "$strace_pid" 2>/dev/null || break
-        sleep 0.1
-    done
     started() { grep -E '^[0-9]+ +execve\(' "$trace" | cut -c1-160; }
-    kill -0 "$strace_pid" 2>/dev/null && fail "$case: a process outlived the window; what was started:
+    wait_until ended "$strace_pid" || fail "$case: a process outlived the window; what was started:
 $(started)"
     local status=0 ended=0
     wait "$strace_pid" || status=$?
@@ -109,7 +108,7 @@ if [ "$(id -u)" -eq 0 ]; then
     dbus-daemon --session --address="unix:path=$work/runtime/bus" --nofork --nopidfile \
         --nosyslog 2>/dev/null &
     pids+=("$!")
-    for _ in $(seq 50); do [ -S "$work/runtime/bus" ] && break; sleep 0.1; done
+    wait_until test -S "$work/runtime/bus" || fail "the other user's bus did not start"
     chown nobody "$work/runtime/bus"
     check_no_child_process "another user's bus in the runtime folder" XDG_RUNTIME_DIR="$work/runtime"
 else

@@ -7,6 +7,8 @@
 set -euo pipefail
 # shellcheck source=tests/support/openbox.sh
 . "$(dirname "$0")/../support/openbox.sh"
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "$0")/../support/wait_until.sh"
 
 program=$1
 # shellcheck source=tests/support/scratch.sh
@@ -17,8 +19,11 @@ start_program() {
     setpriv --bounding-set=-sys_rawio --inh-caps=-all -- "$program" "$@" 2>"$work/stderr" &
     program_pid=$!
     pids+=("$program_pid")
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^LPT1 I/O Example$' | head -1) ||
-        fail "no window appeared: $(cat "$work/stderr")"
+    local started
+    started=$(date +%s%N)
+    window=$(timeout "$hang_bound_seconds" xdotool search --sync --onlyvisible \
+        --name '^LPT1 I/O Example$' | head -1) || fail "no window appeared: $(cat "$work/stderr")"
+    window_ms=$((($(date +%s%N) - started) / 1000000))
     local bounding
     bounding=$(awk '/^CapBnd/ {print $2}' "/proc/$program_pid/status")
     (((0x$bounding >> 17) & 1)) && fail "the program could have obtained port access"
@@ -37,32 +42,35 @@ outer_geometry() {
     echo "$((x - left)),$((y - top)) $((width + left + right))x$((height + top + bottom))"
 }
 
-# The window settles into place within a few seconds, or the test fails.
+# Whether the window's outer rectangle is `expected`, the one last seen left in `seen`.
+outer_geometry_is() {
+    seen=$(outer_geometry)
+    [ "$seen" = "$1" ]
+}
+
+# The window settles into place, or the test fails.
 expect_outer_geometry() {
     local expected=$1 seen
-    for _ in $(seq 50); do
-        seen=$(outer_geometry)
-        [ "$seen" = "$expected" ] && return 0
-        sleep 0.1
-    done
-    fail "window at $seen, expected $expected; the program said: $(cat "$work/stderr")"
+    wait_until outer_geometry_is "$expected" ||
+        fail "window at $seen, expected $expected; the program said: $(cat "$work/stderr")"
 }
+
+error_box_gone() { ! xdotool search --onlyvisible --name '^lpt1io$' >/dev/null; }
 
 # Clicks a button at its place in the window, then closes the one error box that must open.
 click_expecting_error_box() {
-    local name=$1 x=$2 y=$3 box
+    local name=$1 x=$2 y=$3 box clicked
+    clicked=$(date +%s%N)
     xdotool mousemove --window "$window" "$x" "$y" click 1
-    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^lpt1io$' | head -1) ||
-        fail "$name: no error box"
+    box=$(timeout "$hang_bound_seconds" xdotool search --sync --onlyvisible --name '^lpt1io$' |
+        head -1) || fail "$name: no error box"
+    box_ms+=" $((($(date +%s%N) - clicked) / 1000000))"
     xdotool windowactivate --sync "$box" key --clearmodifiers Return
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^lpt1io$' >/dev/null || return 0
-        sleep 0.1
-    done
-    fail "$name: the error box did not close"
+    wait_until error_box_gone || fail "$name: the error box did not close"
 }
 
 
+box_ms=
 # Without a window manager the window itself is the outer size. The program takes no
 # arguments: were Qt handed this one, it would look for a display that does not exist.
 start_program -display :9999
@@ -75,12 +83,8 @@ start_openbox "$work"
 pids+=("$openbox_pid")
 start_program
 # Until the frame is there, the unframed window alone would pass the geometry check.
-framed=false
-for _ in $(seq 50); do
-    xprop -id "$window" _NET_FRAME_EXTENTS | grep -qE '= [0-9]' && framed=true && break
-    sleep 0.1
-done
-$framed || fail "the window manager did not frame the window"
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -qE '= [0-9]'; }
+wait_until framed || fail "the window manager did not frame the window"
 expect_outer_geometry "392,286 239x195"
 
 click_expecting_error_box "Set Value" 164 40
@@ -94,3 +98,6 @@ wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit code $status after the window was closed"
 grep -v 'XDG_RUNTIME_DIR' "$work/stderr" >&2 || true
 echo "real program: opened at 392,286 with an outer size of 239x195, showed three error boxes, exited 0"
+# Speeds, for the record: never a pass or a fail.
+echo "real program: the framed window came ${window_ms} ms after the start, each error box" \
+    "${box_ms# } ms after its click"

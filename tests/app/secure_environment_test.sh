@@ -26,6 +26,8 @@ recorded='load recorder: loaded'
 title='LPT1 I/O Example'
 # shellcheck source=tests/support/scratch.sh
 . "$(dirname "$0")/../support/scratch.sh"
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "$0")/../support/wait_until.sh"
 
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups --bounding-set=-sys_rawio
     --inh-caps=-all --)
@@ -51,8 +53,7 @@ bus=unix:path=$work/home/bus
 "${as_nobody[@]}" env -i HOME="$work/home" dbus-daemon --session --address="$bus" --nofork \
     --nopidfile --nosyslog 2>"$work/bus.log" &
 pids+=("$!")
-for _ in $(seq 50); do [ -S "$work/home/bus" ] && break; sleep 0.1; done
-[ -S "$work/home/bus" ] || fail "the session bus did not start: $(cat "$work/bus.log")"
+wait_until test -S "$work/home/bus" || fail "the session bus did not start: $(cat "$work/bus.log")"
 session+=(DBUS_SESSION_BUS_ADDRESS="$bus" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$work/home")
 as_user() { "${as_nobody[@]}" env -i "${session[@]}" "$@"; }
 
@@ -97,8 +98,14 @@ check_scaled_and_launch_ended() {
     size=$(xdotool getwindowgeometry "$(xdotool search --all --onlyvisible --pid "$started_pid" \
         --name "^$title\$" | head -1)" | sed -n 's/^ *Geometry: //p')
     [ "$size" = "$scaled_size" ] || fail "the $copy copy's window is $size at scale $scale"
-    for _ in $(seq 50); do grep -qx "remove: ID=$id" "$work/notices" && return 0; sleep 0.1; done
-    fail "the $copy copy did not end its launch: $(cat "$work/notices")"
+    wait_until grep -qx "remove: ID=$id" "$work/notices" ||
+        fail "the $copy copy did not end its launch: $(cat "$work/notices")"
+}
+
+# Whether the copy started last has its window up; fails the test if it has ended.
+running_with_window() {
+    kill -0 "$started_pid" 2>/dev/null || fail "the $1 copy ended: $(cat "$work/$1.log")"
+    window_is_up "$started_pid"
 }
 
 # Starts a copy with the plugin named, checks its mode, its window and its screen reader, and
@@ -111,27 +118,18 @@ start_copy() {
         "$work/$copy" 2>"$work/$copy.log" &
     started_pid=$!
     pids+=("$started_pid")
-    local up=false seen=false
-    for _ in $(seq 100); do
-        kill -0 "$started_pid" 2>/dev/null || fail "the $copy copy ended: $(cat "$work/$copy.log")"
-        window_is_up "$started_pid" && up=true && break
-        sleep 0.1
-    done
-    $up || fail "the $copy copy opened no window: $(cat "$work/$copy.log")"
+    wait_until running_with_window "$copy" ||
+        fail "the $copy copy opened no window: $(cat "$work/$copy.log")"
     [ "$(at_secure "$started_pid")" = "$expected_at_secure" ] ||
         fail "the $copy copy ran with AT_SECURE=$(at_secure "$started_pid")"
-    for _ in $(seq 20); do
-        screen_reader_sees_it && seen=true && break
-        sleep 0.5
-    done
-    $seen || fail "a screen reader does not see the $copy copy: $(cat "$work/$copy.log")"
+    wait_until screen_reader_sees_it || fail "a screen reader does not see the $copy copy: $(cat "$work/$copy.log")"
     [ -n "${WAYLAND_DISPLAY:-}" ] || check_scaled_and_launch_ended "$copy" "$launch_id"
 }
 
 if [ -z "${WAYLAND_DISPLAY:-}" ]; then
     "$startup_notices" >"$work/notices" &
     pids+=("$!")
-    for _ in $(seq 50); do grep -q listening "$work/notices" && break; sleep 0.1; done
+    wait_until grep -q listening "$work/notices" || fail "the launch notices are not listened for"
 fi
 
 start_copy plain 0

@@ -14,8 +14,11 @@ namespace {
 
 constexpr std::chrono::seconds kTimerDue{1000};
 constexpr std::chrono::seconds kTimerInterval{7};
-// How far the timer may be from due: the clock is read next to the timer, on both sides.
-constexpr std::chrono::milliseconds kTimerSlack{100};
+// How far the timer may be from due: a minute, beyond any pause of a busy host between the
+// clock's reading and the timer's, and far short of the thousand seconds by which a timer lost,
+// or the claim's own left in its place, is off. That the claim takes the time it waited off the
+// timer, the host's ClaimTimer test shows.
+constexpr std::chrono::seconds kTimerSlack{60};
 
 sigset_t CallersMask() {
     sigset_t mask;

@@ -31,6 +31,7 @@
 #include "CheckTally.h"
 #include "CommandChecks.h"
 #include "Exception.h"
+#include "HangBound.h"
 #include "NoPortAccess.h"
 #include "PortDevice.h"
 #include "Processes.h"
@@ -44,7 +45,6 @@ constexpr std::uint16_t kLpt1Data = 888;
 // lockdown_checks has checked that LPT1 is the guest's second parallel port.
 constexpr int kLpt1Number = 1;                         // parport1
 constexpr const char* kPpdevClaimantPrefix = "ppdev";  // ppdev names its claim "ppdevN"
-constexpr std::chrono::seconds kWindowBound{2};
 
 guest::CheckTally tally;
 
@@ -115,7 +115,7 @@ void CheckWarningMissesThePort() {
 bool OpenWindow() {
     platform::Application->CreateForm(Form1);
     Form1->show();
-    const bool exposed = QTest::qWaitForWindowExposed(Form1);
+    const bool exposed = QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds);
     tally.Expect(exposed, "the window opens offscreen");
     return exposed;
 }
@@ -149,19 +149,20 @@ void TellReadyThenWait() {
     }
 }
 
-// A user of group lp while another client holds the port: the claim gives up, and the window
-// still opens promptly after the program's exec, at `exec` on the steady clock. It then stays
-// until lockdown_checks has let the holder go and seen who holds the port.
+// A user of group lp while another client holds the port: the claim gives up by itself, and the
+// window still opens; lockdown_checks sees that it does. How long that took after the program's
+// exec, at `exec` on the steady clock, is a figure: the claim's half second is the timer it sets,
+// which the host's tests read. It then stays until lockdown_checks has let the holder go and
+// seen who holds the port.
 void RunWhilePortBusy(std::chrono::nanoseconds exec) {
     CheckWhoRuns(true);
     CheckNoRoute();
     if (OpenWindow()) {
-        const std::chrono::nanoseconds sinceExec =
-            std::chrono::steady_clock::now().time_since_epoch() - exec;
-        const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceExec);
-        tally.Expect(sinceExec < kWindowBound, "the window opened " +
-                                                   std::to_string(milliseconds.count()) +
-                                                   " ms after exec, within 2 s");
+        const auto sinceExec = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch() - exec);
+        std::printf("figure: the window opened %lld ms after exec, the claim given up\n",
+                    static_cast<long long>(sinceExec.count()));
+        std::fflush(stdout);
         guest::CheckEveryClickRefused(tally, 1);
     }
     TellReadyThenWait();

@@ -33,6 +33,7 @@
 #include "ChildEnding.h"
 #include "CommandChecks.h"
 #include "Exception.h"
+#include "HangBound.h"
 #include "I386Calls.h"
 #include "InGuest.h"
 #include "NoPortAccess.h"
@@ -250,7 +251,8 @@ void CheckWindow() {
     platform::TApplication application;
     platform::Application->CreateForm(Form1);
     Form1->show();
-    tally.Expect(QTest::qWaitForWindowExposed(Form1), "the window opens offscreen");
+    tally.Expect(QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds),
+                 "the window opens offscreen");
     guest::CheckClickedCommands(tally);
     guest::CheckRejectedText(tally);
     CheckRefusedAccess();

@@ -49,8 +49,9 @@ constexpr const char* kDeviceProgram = "/guest/lpt_guest_device_program";
 constexpr const char* kLpt1Device = "/dev/parport1";
 constexpr const char* kLpt1BaseAddress = "/proc/sys/dev/parport/parport1/base-addr";
 constexpr int kLpt1Number = 1;  // parport1
-// Far beyond any start-up whose claim gives up, and short of the host's bound on the whole boot.
-constexpr int kReadyBoundMilliseconds = 60'000;
+// Five minutes: only a start-up whose claim never gives up takes that long, however busy the
+// host; short of the host's bound on the whole boot.
+constexpr int kReadyBoundMilliseconds = 300'000;
 
 guest::CheckTally tally;
 

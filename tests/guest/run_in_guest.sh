@@ -44,8 +44,9 @@ readonly port_driver_paths=(drivers/parport/parport drivers/parport/parport_pc d
 readonly mirror=http://deb.debian.org
 # Each release's kernels have a folder of their own.
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-guest
-# The lockdown boot starts the window four times.
-readonly poweroff_bound_seconds=240
+# Half an hour: a boot takes one to three minutes, a few times that on a busy host; only a hang
+# takes this long. How long a boot took is a figure, printed with the verdict.
+readonly poweroff_bound_seconds=1800
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -182,7 +183,10 @@ build_initramfs() {
 # the kernel's command line after the usual ones (lockdown=integrity, say), and what follows
 # "--" goes to QEMU as it is (another port's -chardev and -device, say).
 boot() {
-    local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 lpt1io.guest)
+    # no_timer_check: at boot the kernel counts the timer's ticks during a short delay timed by
+    # the processor's clock, and on a busy host QEMU may deliver too few of them in that time: the
+    # kernel then panics with "IO-APIC + timer doesn't work!", though nothing is wrong.
+    local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 no_timer_check lpt1io.guest)
     local qemu_arguments=() trace_options=()
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do

@@ -23,6 +23,8 @@ set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
 source "$(dirname "$0")/../support/throwaway_root.sh"
+# shellcheck source=tests/support/wait_until.sh
+source "$(dirname "$0")/../support/wait_until.sh"
 enter_throwaway_root "$@"
 
 deb=$1
@@ -120,10 +122,7 @@ for user in "$member" root; do
         env -i LD_PRELOAD=$preload "${environment[@]}" "${command[@]}" >"$log" 2>&1 &
     pid=$!
     pids+=("$pid")
-    for _ in $(seq 100); do
-        grep -qs "^exec: " "$log" && break
-        sleep 0.1
-    done
+    wait_until grep -qs "^exec: " "$log" || fail "run as $user, the program did not start: $(cat "$log")"
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     grep -qx "library initialiser: $no_capability " "$log" ||
@@ -155,6 +154,11 @@ for folder in "$sticky" "$owned"; do
         tee "$folder/qt.conf" >"$folder/qt6.conf"
 done
 title='LPT1 I/O Example'
+# Whether the program that strace runs as $tracer shows its window; fails once it has ended.
+window_up() {
+    kill -0 "$tracer" 2>/dev/null || fail "$1, it ended early: $(cat "$log")"
+    xdotool search --all --onlyvisible --name "^$title\$" >/dev/null 2>&1
+}
 for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
     log=$work/linked.log
     strace -f -qq -e trace=ioperm -e signal=none -e inject=ioperm:error=EPERM -o "$log.strace" \
@@ -162,13 +166,8 @@ for started in "$program" "$sticky/lpt1io" "$owned/lpt1io"; do
         env -i "${environment[@]}" "$started" >"$log" 2>&1 &
     tracer=$!
     pids+=("$tracer")
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
-        kill -0 "$tracer" 2>/dev/null || fail "started as $started, it ended early: $(cat "$log")"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "started as $started, no window appeared: $(cat "$log")"
+    wait_until window_up "started as $started" ||
+        fail "started as $started, no window appeared: $(cat "$log")"
     pid=$(pgrep -P "$tracer")
     [ "$(readlink "/proc/$pid/exe")" = "$started" ] || fail "strace did not start $started"
     # AT_SECURE (23): it runs with its capability.
@@ -209,27 +208,21 @@ log=$work/upgraded.log
         env -i LD_PRELOAD=$stop_preload "${environment[@]}" "$program") >"$log" 2>&1 &
 tracer=$!
 pids+=("$tracer")
-stopped=false
-for _ in $(seq 300); do
-    pid=$(pgrep -P "$tracer") && grep -qx "stop at load: stopping" "$log" &&
-        [[ $(cut -d' ' -f3 "/proc/$pid/stat") == [tT] ]] && stopped=true && break
+stopped_after_start_up() {
     kill -0 "$tracer" 2>/dev/null || fail "started from $callers, it ended early: $(cat "$log")"
-    sleep 0.1
-done
-$stopped || fail "started from $callers, it did not stop after its start-up: $(cat "$log")"
+    pid=$(pgrep -P "$tracer") && grep -qx "stop at load: stopping" "$log" &&
+        [[ $(cut -d' ' -f3 "/proc/$pid/stat") == [tT] ]]
+}
+wait_until stopped_after_start_up ||
+    fail "started from $callers, it did not stop after its start-up: $(cat "$log")"
 pids+=("$pid")
 working_folder=$(readlink "/proc/$pid/cwd")
 dpkg --install "$deb" >/dev/null
 [ "$(readlink "/proc/$pid/exe")" = "$program (deleted)" ] ||
     fail "the upgrade left the stopped program's file: $(readlink "/proc/$pid/exe")"
 kill -CONT "$pid"
-window=
-for _ in $(seq 300); do
-    window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
-    kill -0 "$tracer" 2>/dev/null || fail "let go on after the upgrade, it ended: $(cat "$log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "let go on after the upgrade, no window appeared: $(cat "$log")"
+wait_until window_up "let go on after the upgrade" ||
+    fail "let go on after the upgrade, no window appeared: $(cat "$log")"
 held=$(grep -E '^Cap(Inh|Prm|Eff|Amb):' "/proc/$pid/status" | grep -v ':\s0\{16\}$' || true)
 kill "$pid"
 wait "$tracer" || true
@@ -250,13 +243,8 @@ setpriv --bounding-set=-sys_rawio \
     -o "$log.strace" -u "$member" env -i "${environment[@]}" "$program" >"$log" 2>&1 &
 tracer=$!
 pids+=("$tracer")
-window=
-for _ in $(seq 300); do
-    window=$(xdotool search --all --onlyvisible --name "^$title\$" 2>/dev/null) && break
-    kill -0 "$tracer" 2>/dev/null || fail "without CAP_SYS_RAWIO, it ended early: $(cat "$log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "without CAP_SYS_RAWIO, no window appeared: $(cat "$log")"
+wait_until window_up "without CAP_SYS_RAWIO" ||
+    fail "without CAP_SYS_RAWIO, no window appeared: $(cat "$log")"
 kill "$(pgrep -P "$tracer")"
 wait "$tracer" || true
 grep -qE '^[0-9]+ +capset\(.* = -1 EPERM ' "$log.strace" ||

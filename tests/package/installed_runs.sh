@@ -39,6 +39,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# shellcheck source=tests/support/wait_until.sh
+source "$(dirname "$0")/../support/wait_until.sh"
 
 # The command a desktop menu runs.
 desktop_entry=/usr/share/applications/$app_id.desktop
@@ -58,19 +60,19 @@ session=(env -i DISPLAY="$display" PATH=/usr/bin:/bin "${command[@]}")
 # 1 when the loader ran it in secure-execution mode, and kills it.
 # Usage: member_window LABEL [COMMAND...]
 member_window() {
-    local label=$1 window=''
+    local label=$1
     shift
     "$@" setpriv --reuid="$member" --regid=nogroup --init-groups -- "${session[@]}" \
         >"$work/member.log" 2>&1 &
     pid=$!
-    for _ in $(seq 300); do
+    window_up() {
         kill -0 "$pid" 2>/dev/null ||
             fail "$label, the program ended early: $(cat "$work/member.log")"
-        window=$(DISPLAY=$display xdotool search --all --onlyvisible --pid "$pid" \
-            --name "^$title\$" 2>/dev/null) && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "$label, no window '$title' appeared: $(cat "$work/member.log")"
+        DISPLAY=$display xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" \
+            >/dev/null 2>&1
+    }
+    wait_until window_up ||
+        fail "$label, no window '$title' appeared: $(cat "$work/member.log")"
     [ "$(readlink "/proc/$pid/exe")" = "$program" ] ||
         fail "$label, the menu entry did not start $program"
     [ "$(awk '/^Uid:/ { print $2 }' "/proc/$pid/status")" = "$(id -u "$member")" ] ||

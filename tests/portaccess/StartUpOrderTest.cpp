@@ -185,7 +185,8 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     const int listener = ReceiveDescriptor(channel[0]);
     while (listener >= 0) {
         pollfd ready{listener, POLLIN, 0};
-        if (poll(&ready, 1, 10'000) <= 0 || (ready.revents & POLLIN) == 0) break;  // child gone
+        // The child gone, or two minutes without a call of its, which only a hang takes.
+        if (poll(&ready, 1, 120'000) <= 0 || (ready.revents & POLLIN) == 0) break;
         seccomp_notif call{};
         if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
         seen.calls.push_back(CallName(call.data));

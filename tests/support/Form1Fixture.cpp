@@ -5,12 +5,13 @@
 
 #include <QtTest>
 
+#include "HangBound.h"
 #include "Unit1.h"
 
 bool OpenForm1() {
     Form1 = new TForm1;
     Form1->show();
-    return QTest::qWaitForWindowExposed(Form1);
+    return QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds);
 }
 
 void CloseForm1() {

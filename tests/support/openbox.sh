@@ -6,15 +6,14 @@
 # it does; a window mapped in between is framed later, behind the program's back, and keeps its
 # unfitted size. So this waits until openbox runs its start-up command, once it is ready. DIR is
 # a scratch folder of the caller's.
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "${BASH_SOURCE[0]}")/wait_until.sh"
 start_openbox() {
     local ready=$1/openbox-ready
     openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
     # shellcheck disable=SC2034 # the caller stops it
     openbox_pid=$!
-    for _ in $(seq 100); do
-        [ -e "$ready" ] && return 0
-        sleep 0.1
-    done
+    wait_until test -e "$ready" && return 0
     echo "FAIL: the window manager did not start" >&2
     return 1
 }

@@ -17,10 +17,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=tests/support/wait_until.sh
+. "$(dirname "$0")/wait_until.sh"
 
-# Waits up to 10 s for a file that the server makes once it accepts clients.
+made() { [ -s "$1" ] || [ -S "$1" ]; }
+
+# Waits for a file that the server makes once it accepts clients.
 wait_for() {
-    for _ in $(seq 100); do { [ -s "$1" ] || [ -S "$1" ]; } && return 0; sleep 0.1; done
+    wait_until made "$1" && return 0
     echo "$server did not start: $(cat "$work/server.log")" >&2
     exit 1
 }
@@ -65,8 +69,7 @@ sway)
         sockets=("$XDG_RUNTIME_DIR"/wayland-[0-9] "$XDG_RUNTIME_DIR"/sway-ipc.*.sock)
         [ -S "${sockets[0]}" ] && [ -S "${sockets[1]}" ]
     }
-    for _ in $(seq 100); do sockets_ready && break; sleep 0.1; done
-    if ! sockets_ready; then
+    if ! wait_until sockets_ready; then
         echo "$server did not start: $(cat "$work/server.log")" >&2
         exit 1
     fi

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ErrorBoxes.h"
+#include "HangBound.h"
 #include "TApplication.h"
 #include "TestMain.h"
 
@@ -93,7 +94,7 @@ private slots:
     void abortIsSilentAndAMouseGrabIsReleased() {
         QWidget grabber;
         grabber.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grabber));
+        QVERIFY(QTest::qWaitForWindowExposed(&grabber, kHangBoundMilliseconds));
         grabber.grabMouse();
         QCOMPARE(QWidget::mouseGrabber(), &grabber);
         const std::vector<ErrorBoxSeen> boxes = CloseErrorBoxesDuring([] {
@@ -107,9 +108,9 @@ private slots:
         QWidget window;
         window.show();
         window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window, kHangBoundMilliseconds));
         CloseErrorBoxesDuring([] { Application->Dispatch([] { throw platform::EPrivilege(); }); });
-        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, kHangBoundMilliseconds);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "Form1Fixture.h"
+#include "HangBound.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "TestMain.h"
@@ -48,14 +49,16 @@ private slots:
     void cleanup() { CloseForm1(); }
 
     void theWindowHasTheKeyboardAndTabReachesTheValueBox() {
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->GetButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Form1->GetButton,
+                                  kHangBoundMilliseconds);
         TypeKeys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("5")});
-        QTRY_COMPARE(Form1->SetEdit->text(), QStringLiteral("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->SetEdit->text(), QStringLiteral("5"),
+                                  kHangBoundMilliseconds);
     }
 
     void anErrorBoxTakesTheKeyboardAndGivesItBack() {
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
         recording_port::RefuseAccess(true);
         QString boxWindow;
         QString focusWhileOpen;
@@ -73,32 +76,34 @@ private slots:
         });
         watcher.start();
         TypeKeys({QStringLiteral("Tab"), QStringLiteral("space")});  // Set Value
-        QTRY_VERIFY(!boxWindow.isEmpty());
-        QTRY_COMPARE(focusWhileOpen, boxWindow);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->SetButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxWindow.isEmpty(), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(focusWhileOpen, boxWindow, kHangBoundMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr,
+                                 kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), Form1->SetButton,
+                                  kHangBoundMilliseconds);
     }
 
     // Only the first show takes the keyboard: shown again, after another window of the program
     // took it, the window leaves it there.
     void aWindowShownAgainLeavesTheKeyboardWhereItIs() {
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(Form1));
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(Form1), kHangBoundMilliseconds);
         Form1->hide();
         QLineEdit other;
         other.setGeometry(600, 50, 100, 30);
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, kHangBoundMilliseconds));
         other.activateWindow();
-        QTRY_COMPARE(FocusedXWindow(), XWindowOf(&other));
+        QTRY_COMPARE_WITH_TIMEOUT(FocusedXWindow(), XWindowOf(&other), kHangBoundMilliseconds);
         Form1->show();
         // Qt asks for the focus once X has mapped the window, before it is exposed.
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(QTest::qWaitForWindowExposed(Form1, kHangBoundMilliseconds));
         QCoreApplication::processEvents();
         QCOMPARE(FocusedXWindow(), XWindowOf(&other));
         const QString valueBefore = Form1->SetEdit->text();
         TypeKeys({QStringLiteral("5")});
-        QTRY_COMPARE(other.text(), QStringLiteral("5"));
+        QTRY_COMPARE_WITH_TIMEOUT(other.text(), QStringLiteral("5"), kHangBoundMilliseconds);
         QCOMPARE(Form1->SetEdit->text(), valueBefore);
     }
 };

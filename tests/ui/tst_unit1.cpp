@@ -17,6 +17,7 @@
 
 #include "ErrorBoxes.h"
 #include "Form1Fixture.h"
+#include "HangBound.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "TestMain.h"
@@ -47,7 +48,7 @@ private slots:
         recording_port::Reset();
         QVERIFY(OpenForm1());
         Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(QTest::qWaitForWindowActive(Form1, kHangBoundMilliseconds));
     }
 
     void cleanup() { CloseForm1(); }
@@ -180,9 +181,10 @@ private slots:
         QCOMPARE(Form1->windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}}));
         // The offscreen platform draws a frame of its own: the window fits inside it.
         const QSize outer(239, 195);
-        QTRY_COMPARE(
+        QTRY_COMPARE_WITH_TIMEOUT(
             Form1->frameGeometry(),
-            QRect(platform::ScreenCentredPosition(Form1->screen()->geometry(), outer), outer));
+            QRect(platform::ScreenCentredPosition(Form1->screen()->geometry(), outer), outer),
+            kHangBoundMilliseconds);
         QVERIFY(Form1->size() != outer);
         const Qt::WindowFlags flags = Form1->windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);
@@ -334,7 +336,7 @@ private slots:
         QCOMPARE(boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(boxes[0].modality, Qt::ApplicationModal);
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), Form1, kHangBoundMilliseconds);
     }
 };
 

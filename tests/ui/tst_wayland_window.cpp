@@ -10,6 +10,7 @@
 
 #include "ErrorBoxes.h"
 #include "Form1Fixture.h"
+#include "HangBound.h"
 #include "RecordingPort.h"
 #include "TApplication.h"
 #include "TestMain.h"
@@ -42,7 +43,7 @@ private slots:
             QWidget plain;
             plain.resize(239, 195);
             plain.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&plain));
+            QVERIFY(QTest::qWaitForWindowExposed(&plain, kHangBoundMilliseconds));
             QTest::qWait(500);
             QCOMPARE(Form1->size(), plain.size());
         }

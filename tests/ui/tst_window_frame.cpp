@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "Form1Fixture.h"
+#include "HangBound.h"
 #include "TApplication.h"
 #include "TestMain.h"
 #include "Unit1.h"
@@ -101,7 +102,8 @@ bool AnnounceFrame(const QMargins& frame) {
     xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, XWindowOf(Form1), FrameExtentsAtom(),
                         XCB_ATOM_CARDINAL, 32, 4, sides);
     xcb_flush(Connection());
-    if (!QTest::qWaitFor([&] { return announcements.Count() > 0; })) return false;
+    if (!QTest::qWaitFor([&] { return announcements.Count() > 0; }, kHangBoundMilliseconds))
+        return false;
     QCoreApplication::sendPostedEvents();
     return true;
 }
@@ -128,7 +130,7 @@ private slots:
     void init() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY(OpenForm1());
-        QTRY_COMPARE(QApplication::activeWindow(), Form1);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), Form1, kHangBoundMilliseconds);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(Form1->geometry(), Opened());
     }
@@ -191,7 +193,7 @@ private slots:
         xcb_configure_window(Connection(), XWindowOf(Form1),
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
         xcb_flush(Connection());
-        QTRY_COMPARE(Form1->geometry(), moved);
+        QTRY_COMPARE_WITH_TIMEOUT(Form1->geometry(), moved, kHangBoundMilliseconds);
 
         const PaintsAndActivations seen;
         if (activatedAgain) {
@@ -199,9 +201,9 @@ private slots:
             other.setGeometry(600, 50, 100, 100);
             other.show();
             other.activateWindow();
-            QTRY_COMPARE(QApplication::activeWindow(), &other);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &other, kHangBoundMilliseconds);
             Form1->activateWindow();
-            QTRY_COMPARE(QApplication::activeWindow(), Form1);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), Form1, kHangBoundMilliseconds);
         } else {
             Form1->repaint();
         }
