@@ -31,8 +31,15 @@ fi
 # app_id, which picks it out in the compositor's tree.
 chmod 0755 "$work"
 install -D -m 0755 "$program" "$work/bin/lpt1io"
+# A sanitizer build's settings go through: its leak check at exit would start a process, which
+# the program refuses.
+sanitizer_settings=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || sanitizer_settings+=("$name=${!name}")
+done
 setpriv "${owner[@]}" -- env -i XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
-    WAYLAND_DEBUG=client XDG_ACTIVATION_TOKEN="$token" "$work/bin/lpt1io" 2>"$work/requests" &
+    WAYLAND_DEBUG=client XDG_ACTIVATION_TOKEN="$token" "${sanitizer_settings[@]}" \
+    "$work/bin/lpt1io" 2>"$work/requests" &
 program_pid=$!
 pids+=("$program_pid")
 
