@@ -9,12 +9,9 @@
 // fast the machine is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
 #include <linux/ppdev.h>
 #include <linux/seccomp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -30,11 +27,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "PortDevice.h"
+#include "SystemCallWatch.h"
 
 namespace {
 
@@ -49,58 +46,6 @@ constexpr seconds kCallersDue{1000};
 constexpr seconds kCallersInterval{7};
 // The kernel keeps a timer to the microsecond, and may round what it reports by one.
 constexpr microseconds kRounding{2};
-// Only a hang goes this long without a system call of the child's.
-constexpr int kHangBoundMilliseconds = 120'000;
-
-// Hands setitimer, openat and ioctl to the supervisor; the supervisor's end.
-int WatchClaimCalls() {
-    sock_filter watch[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setitimer, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-    };
-    const sock_fprog program = {static_cast<unsigned short>(std::size(watch)), watch};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
-    return static_cast<int>(
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-}
-
-void SendDescriptor(int socket, int descriptor) {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
-    sendmsg(socket, &message, 0);
-}
-
-int ReceiveDescriptor(int socket) {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(socket, &message, 0) != 1) return -1;
-    const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (header == nullptr || header->cmsg_type != SCM_RIGHTS) return -1;
-    int descriptor = -1;
-    std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
-    return descriptor;
-}
 
 nanoseconds Now() {
     timespec now{};
@@ -204,7 +149,7 @@ ClaimSeen SuperviseClaim(const FakePortList& ports, bool granted) {
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGALRM, SIG_IGN);
-        const int listener = WatchClaimCalls();
+        const int listener = WatchSystemCalls({SYS_setitimer, SYS_openat, SYS_ioctl});
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
         const itimerval callers{{kCallersInterval.count(), 0}, {kCallersDue.count(), 0}};
@@ -215,12 +160,8 @@ ClaimSeen SuperviseClaim(const FakePortList& ports, bool granted) {
     const int listener = ReceiveDescriptor(channel[0]);
     close(channel[0]);
     const int memory = open(("/proc/" + std::to_string(child) + "/mem").c_str(), O_RDONLY);
-    while (listener >= 0 && memory >= 0) {
-        pollfd ready{listener, POLLIN, 0};
-        if (poll(&ready, 1, kHangBoundMilliseconds) <= 0 || (ready.revents & POLLIN) == 0) break;
-        seccomp_notif call{};
-        // A call that a signal interrupted before it was received is gone.
-        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
+    seccomp_notif call{};
+    while (listener >= 0 && memory >= 0 && ReceiveNextCall(listener, call)) {
         const nanoseconds received = Now();
         seccomp_notif_resp answer{};
         answer.id = call.id;

@@ -10,9 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -29,7 +27,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +34,7 @@
 #include "NoPortAccess.h"
 #include "RunningCopy.h"
 #include "StartupPrivileges.h"
+#include "SystemCallWatch.h"
 
 namespace {
 
@@ -94,62 +92,6 @@ std::string CallName(const seccomp_data& call) {
     return "?";
 }
 
-// Installs a filter that hands each watched call to the supervisor; the supervisor's end.
-int WatchStartUpCalls() {
-    sock_filter watch[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioperm, 6, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_capset, 5, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_prctl, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_seccomp, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-    };
-    const sock_fprog program = {static_cast<unsigned short>(std::size(watch)), watch};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
-    return static_cast<int>(
-        syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-}
-
-// One byte of data with room for one descriptor, as both ends of the channel use it.
-struct DescriptorMessage {
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    msghdr message{};
-
-    DescriptorMessage() {
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-    }
-    DescriptorMessage(const DescriptorMessage&) = delete;
-    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
-};
-
-void SendDescriptor(int socket, int descriptor) {
-    DescriptorMessage sent;
-    cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
-    sendmsg(socket, &sent.message, 0);
-}
-
-int ReceiveDescriptor(int socket) {
-    DescriptorMessage received;
-    if (recvmsg(socket, &received.message, 0) != 1) return -1;
-    const cmsghdr* header = CMSG_FIRSTHDR(&received.message);
-    if (header == nullptr || header->cmsg_type != SCM_RIGHTS) return -1;
-    int descriptor = -1;
-    std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
-    return descriptor;
-}
-
 struct StartUpSeen {
     std::vector<std::string> calls;
     std::vector<std::optional<std::uint64_t>> effective;  // at each call, before it runs
@@ -170,7 +112,8 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     if (child == 0) {
         if (chdir("/tmp") != 0) _exit(100 + errno);
         if (!TakeStart(start)) _exit(99);
-        const int listener = WatchStartUpCalls();
+        const int listener = WatchSystemCalls(
+            {SYS_ioperm, SYS_capset, SYS_prctl, SYS_seccomp, SYS_openat, SYS_ioctl});
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
         const portaccess::PortRoute route =
@@ -183,12 +126,8 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     }
     close(channel[1]);
     const int listener = ReceiveDescriptor(channel[0]);
-    while (listener >= 0) {
-        pollfd ready{listener, POLLIN, 0};
-        // The child gone, or two minutes without a call of its, which only a hang takes.
-        if (poll(&ready, 1, 120'000) <= 0 || (ready.revents & POLLIN) == 0) break;
-        seccomp_notif call{};
-        if (ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
+    seccomp_notif call{};
+    while (listener >= 0 && ReceiveNextCall(listener, call)) {
         seen.calls.push_back(CallName(call.data));
         seen.effective.push_back(EffectiveCapabilities(static_cast<pid_t>(call.pid)));
         seccomp_notif_resp answer{};
