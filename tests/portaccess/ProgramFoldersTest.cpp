@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "NoGrantText.h"
 #include "ProgramFolders.h"
+#include "StandardErrorOf.h"
 
 namespace {
 
@@ -31,17 +33,9 @@ struct Verdict {
 };
 
 Verdict Judge(const char* programLink) {
-    std::FILE* captured = std::tmpfile();
-    const int savedError = dup(STDERR_FILENO);
-    dup2(fileno(captured), STDERR_FILENO);
     Verdict verdict;
-    verdict.rootOnly = portaccess::ProgramFoldersAreRootOnly(programLink);
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-    std::rewind(captured);
-    char text[512] = {};
-    verdict.said.assign(text, std::fread(text, 1, sizeof text - 1, captured));
-    std::fclose(captured);
+    verdict.said = StandardErrorOf(
+        [&] { verdict.rootOnly = portaccess::ProgramFoldersAreRootOnly(programLink); });
     return verdict;
 }
 
@@ -54,10 +48,6 @@ Verdict JudgeProgramAt(const fs::path& program) {
     const Verdict verdict = Judge(link.c_str());
     fs::remove_all(folder);
     return verdict;
-}
-
-std::string NoGrantBecause(const std::string& what) {
-    return "lpt1io: " + what + ", so it does not ask for direct port access\n";
 }
 
 TEST(ProgramFolders, OnlyFoldersThatRootAloneMayChangeHoldAProgramWithTheGrant) {

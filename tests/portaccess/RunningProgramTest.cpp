@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "NoGrantText.h"
 #include "RunningCopy.h"
 #include "RunningProgram.h"
+#include "StandardErrorOf.h"
 
 namespace {
 
@@ -20,22 +21,10 @@ struct Verdict {
 };
 
 Verdict Judge(const std::string& programLink) {
-    std::FILE* captured = std::tmpfile();
-    const int savedError = dup(STDERR_FILENO);
-    dup2(fileno(captured), STDERR_FILENO);
     Verdict verdict;
-    verdict.running = portaccess::NamesTheRunningProgram(programLink.c_str());
-    dup2(savedError, STDERR_FILENO);
-    close(savedError);
-    std::rewind(captured);
-    char text[512] = {};
-    verdict.said.assign(text, std::fread(text, 1, sizeof text - 1, captured));
-    std::fclose(captured);
+    verdict.said = StandardErrorOf(
+        [&] { verdict.running = portaccess::NamesTheRunningProgram(programLink.c_str()); });
     return verdict;
-}
-
-std::string NoGrantBecause(const std::string& what) {
-    return "lpt1io: " + what + ", so it does not ask for direct port access\n";
 }
 
 TEST(RunningProgram, OnlyTheFileThatIsStillTheRunningProgram) {
