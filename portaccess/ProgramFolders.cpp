@@ -3,9 +3,7 @@
 
 #include "ProgramFolders.h"
 
-#include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -31,20 +29,13 @@ bool IsRootOnly(const char* folder) {
 
 }  // namespace
 
-bool ProgramFoldersAreRootOnly(const char* programLink) {
-    char path[PATH_MAX];
-    const ssize_t length = readlink(programLink, path, sizeof path - 1);
-    if (length <= 0 || path[0] != '/') {
-        SayNoGrantBecause(programLink, " does not say where the program is");
-        return false;
-    }
-    path[length] = '\0';
+bool ProgramFoldersAreRootOnly(ProgramPath path) {
     // The kernel gives the path with every symbolic link resolved: each folder in turn, by
     // cutting off the last name, down to the root.
     char* slash = nullptr;
-    while ((slash = std::strrchr(path, '/')) != path) {
+    while ((slash = std::strrchr(path.data(), '/')) != path.data()) {
         *slash = '\0';
-        if (!IsRootOnly(path)) return false;
+        if (!IsRootOnly(path.data())) return false;
     }
     return IsRootOnly("/");
 }

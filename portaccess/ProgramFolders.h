@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ProgramPath.h"
+
 namespace portaccess {
 
 // Whether every folder that holds the program, from its own up to the root, is owned by root
@@ -10,9 +12,8 @@ namespace portaccess {
 // whatever the environment says, so a copy of the program (a hard link keeps the capability) in
 // a folder that someone else may write to must not be granted the port. Where Qt finds no folder
 // of the program's, as once its file has been replaced, it takes the working folder instead,
-// which this does not look at: the start-up step leaves it for /. `programLink` is a
-// symbolic link to the program: /proc/self/exe. Where it answers no, it says why on standard
-// error. System calls only.
-bool ProgramFoldersAreRootOnly(const char* programLink);
+// which this does not look at: the start-up step leaves it for /. Where it answers no, it says
+// why on standard error. System calls only.
+bool ProgramFoldersAreRootOnly(ProgramPath path);
 
 }  // namespace portaccess

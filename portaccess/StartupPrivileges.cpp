@@ -13,6 +13,7 @@
 #include "PortAccess.h"
 #include "PortDevice.h"
 #include "ProgramFolders.h"
+#include "ProgramPath.h"
 #include "RunningProgram.h"
 #include "StandardDescriptors.h"
 
@@ -21,8 +22,10 @@ namespace portaccess {
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
-    const bool granted = ProgramFoldersAreRootOnly(programLink) &&
-                         NamesTheRunningProgram(programLink) && RaisePortCapability() &&
+    ProgramPath program{};
+    const bool granted = ReadProgramPath(programLink, program) &&
+                         ProgramFoldersAreRootOnly(program) &&
+                         NamesTheRunningProgram(programLink, program) && RaisePortCapability() &&
                          RequestPortAccess(port);
     DropPrivilegesForGood();
     RefuseExecAndForkForGood();

@@ -26,27 +26,18 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-// What `ProgramFoldersAreRootOnly` answers for a link to `program`, and what it printed.
+// What `ProgramFoldersAreRootOnly` answers for a program at `program`, and what it printed.
 struct Verdict {
     bool rootOnly = false;
     std::string said;
 };
 
-Verdict Judge(const char* programLink) {
+Verdict Judge(const fs::path& program) {
+    portaccess::ProgramPath path{};
+    program.string().copy(path.data(), path.size() - 1);
     Verdict verdict;
-    verdict.said = StandardErrorOf(
-        [&] { verdict.rootOnly = portaccess::ProgramFoldersAreRootOnly(programLink); });
-    return verdict;
-}
-
-// The link itself lies in a folder of its own: only the program's folders count.
-Verdict JudgeProgramAt(const fs::path& program) {
-    char folder[] = "/tmp/lpt1io-link-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return {false, "no scratch folder"};
-    const fs::path link = fs::path(folder) / "link";
-    fs::create_symlink(program, link);
-    const Verdict verdict = Judge(link.c_str());
-    fs::remove_all(folder);
+    verdict.said =
+        StandardErrorOf([&] { verdict.rootOnly = portaccess::ProgramFoldersAreRootOnly(path); });
     return verdict;
 }
 
@@ -80,7 +71,7 @@ TEST(ProgramFolders, OnlyFoldersThatRootAloneMayChangeHoldAProgramWithTheGrant) 
         // As its own folder, and as the folder above the program's.
         for (const fs::path& program : {folder / "lpt1io", folder / "bin" / "lpt1io"}) {
             SCOPED_TRACE(program);
-            const Verdict verdict = JudgeProgramAt(program);
+            const Verdict verdict = Judge(program);
             EXPECT_EQ(verdict.rootOnly, c.rootOnly);
             if (c.rootOnly) {
                 EXPECT_EQ(verdict.said, "");
@@ -112,18 +103,16 @@ std::optional<Verdict> JudgeUnderRootWithMode(mode_t mode) {
         const std::string root = rootName;
         char options[16];
         std::snprintf(options, sizeof options, "mode=%o", static_cast<unsigned>(mode));
-        // The program's folder and the link's are root's alone; tmpfile() needs a /tmp.
+        // The program's folder is root's alone; tmpfile() needs a /tmp.
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("lpt1io-root", root.c_str(), "tmpfs", 0, options) != 0 ||
             mkdir((root + "/bin").c_str(), 0755) != 0 ||
-            mkdir((root + "/links").c_str(), 0755) != 0 ||
-            mkdir((root + "/tmp").c_str(), 01777) != 0 ||
-            symlink("/bin/lpt1io", (root + "/links/link").c_str()) != 0 ||
-            chroot(root.c_str()) != 0 || chdir("/") != 0) {
+            mkdir((root + "/tmp").c_str(), 01777) != 0 || chroot(root.c_str()) != 0 ||
+            chdir("/") != 0) {
             _exit(1);
         }
-        const Verdict verdict = Judge("/links/link");
+        const Verdict verdict = Judge("/bin/lpt1io");
         const std::string result = (verdict.rootOnly ? "1" : "0") + verdict.said;
         _exit(write(results[1], result.data(), result.size()) == static_cast<ssize_t>(result.size())
                   ? 0
@@ -164,21 +153,10 @@ TEST(ProgramFolders, ARootThatUsersOtherThanRootMayChangeHoldsNoProgramWithTheGr
     }
 }
 
-TEST(ProgramFolders, ARefusalWhereTheFoldersCannotBeTold) {
-    const struct {
-        const char* name;
-        Verdict verdict;
-        std::string said;
-    } cases[] = {
-        {"not a link", Judge("/usr"), NoGrantBecause("/usr does not say where the program is")},
-        {"a folder that is not there", JudgeProgramAt("/nonexistent/lpt1io"),
-         NoGrantBecause("/nonexistent cannot be examined")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(c.verdict.rootOnly);
-        EXPECT_EQ(c.verdict.said, c.said);
-    }
+TEST(ProgramFolders, ARefusalWhereAFolderCannotBeExamined) {
+    const Verdict verdict = Judge("/nonexistent/lpt1io");
+    EXPECT_FALSE(verdict.rootOnly);
+    EXPECT_EQ(verdict.said, NoGrantBecause("/nonexistent cannot be examined"));
 }
 
 }  // namespace

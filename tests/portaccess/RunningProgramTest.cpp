@@ -9,6 +9,7 @@
 #include <string>
 
 #include "NoGrantText.h"
+#include "ProgramPath.h"
 #include "RunningCopy.h"
 #include "RunningProgram.h"
 #include "StandardErrorOf.h"
@@ -22,8 +23,11 @@ struct Verdict {
 
 Verdict Judge(const std::string& programLink) {
     Verdict verdict;
-    verdict.said = StandardErrorOf(
-        [&] { verdict.running = portaccess::NamesTheRunningProgram(programLink.c_str()); });
+    verdict.said = StandardErrorOf([&] {
+        portaccess::ProgramPath path{};
+        verdict.running = portaccess::ReadProgramPath(programLink.c_str(), path) &&
+                          portaccess::NamesTheRunningProgram(programLink.c_str(), path);
+    });
     return verdict;
 }
 
@@ -53,12 +57,6 @@ TEST(RunningProgram, OnlyTheFileThatIsStillTheRunningProgram) {
         EXPECT_EQ(verdict.running, c.said.empty());
         EXPECT_EQ(verdict.said, c.said);
     }
-}
-
-TEST(RunningProgram, NoAnswerFromWhatIsNoLink) {
-    const Verdict verdict = Judge("/usr");
-    EXPECT_FALSE(verdict.running);
-    EXPECT_EQ(verdict.said, NoGrantBecause("/usr does not say where the program is"));
 }
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,10 +103,18 @@ struct StartUpSeen {
     std::string workingFolder;  // the child's, once the step is done
 };
 
+bool IsStat(const seccomp_data& call) { return call.nr == SYS_newfstatat || call.nr == SYS_statx; }
+
+bool IsReadlink(const seccomp_data& call) {
+    return call.nr == SYS_readlink || call.nr == SYS_readlinkat;
+}
+
 // Runs the start-up step, from `start`, for a program that `programLink` leads to, in a child
 // under a supervisor that answers ioperm with `iopermError` (0: granted), lets capset, prctl and
-// seccomp run, and refuses every open and ioctl. The child starts in /tmp.
-StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int iopermError) {
+// seccomp run, and refuses every open and ioctl. The child starts in /tmp. `onceNameRead`, where
+// given, runs at the child's first stat after it first reads a link, while that stat waits.
+StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int iopermError,
+                             const std::function<void()>& onceNameRead = {}) {
     StartUpSeen seen;
     int channel[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return seen;
@@ -112,8 +122,9 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     if (child == 0) {
         if (chdir("/tmp") != 0) _exit(100 + errno);
         if (!TakeStart(start)) _exit(99);
-        const int listener = WatchSystemCalls(
-            {SYS_ioperm, SYS_capset, SYS_prctl, SYS_seccomp, SYS_openat, SYS_ioctl});
+        const int listener =
+            WatchSystemCalls({SYS_ioperm, SYS_capset, SYS_prctl, SYS_seccomp, SYS_openat, SYS_ioctl,
+                              SYS_readlink, SYS_readlinkat, SYS_newfstatat, SYS_statx});
         if (listener < 0) _exit(100 + errno);
         SendDescriptor(channel[1], listener);
         const portaccess::PortRoute route =
@@ -127,7 +138,22 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     close(channel[1]);
     const int listener = ReceiveDescriptor(channel[0]);
     seccomp_notif call{};
+    bool nameRead = false;
+    std::function<void()> whenNameRead = onceNameRead;
     while (listener >= 0 && ReceiveNextCall(listener, call)) {
+        // How the program's name is read is not part of the order; only when.
+        if (IsReadlink(call.data) || IsStat(call.data)) {
+            nameRead = nameRead || IsReadlink(call.data);
+            if (nameRead && IsStat(call.data) && whenNameRead) {
+                whenNameRead();
+                whenNameRead = nullptr;
+            }
+            seccomp_notif_resp answer{};
+            answer.id = call.id;
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+            continue;
+        }
         seen.calls.push_back(CallName(call.data));
         seen.effective.push_back(EffectiveCapabilities(static_cast<pid_t>(call.pid)));
         seccomp_notif_resp answer{};
@@ -175,6 +201,12 @@ public:
     ProgramLink(const ProgramLink&) = delete;
     ProgramLink& operator=(const ProgramLink&) = delete;
     const std::string& Path() const { return link_; }
+    // Leads it to `program` instead, at one stroke.
+    bool Repoint(const std::string& program) const {
+        const std::string next = folder_ + "/next";
+        return symlink(program.c_str(), next.c_str()) == 0 &&
+               rename(next.c_str(), link_.c_str()) == 0;
+    }
 
 private:
     std::string folder_ = "/tmp/lpt1io-link-XXXXXX";
@@ -271,6 +303,31 @@ TEST(StartUpOrder, NoGrantIsAskedForWhereTheProgramsFileIsNoLongerTheRunningProg
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "ioperm"), 0) << Listed(seen.calls);
     EXPECT_EQ(seen.exitStatus, static_cast<int>(portaccess::PortRoute::None));
     EXPECT_EQ(seen.workingFolder, "/");
+}
+
+// The link gives another name once it has been read, as /proc/self/exe does when the program's
+// file is renamed: the file compared with the running program is the one whose folders were
+// judged, and no longer is it.
+TEST(StartUpOrder, TheNameReadIsTheNameJudged) {
+    if (geteuid() != 0) GTEST_SKIP() << "the grant is asked for as root only";
+    const ProgramLink program(kInstalled);
+    ASSERT_FALSE(program.Path().empty());
+    // Then a file in a folder that every user may write to.
+    char folder[] = "/tmp/lpt1io-writable-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chmod(folder, 01777), 0);
+    const std::string other = std::string(folder) + "/lpt1io";
+    const int file = open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+    ASSERT_GE(file, 0);
+    close(file);
+    bool repointed = false;
+    const StartUpSeen seen = SuperviseStartUp(Start::AsTheTestRuns, program.Path(), 0,
+                                              [&] { repointed = program.Repoint(other); });
+    unlink(other.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(repointed);
+    EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "ioperm"), 0) << Listed(seen.calls);
+    EXPECT_EQ(seen.exitStatus, static_cast<int>(portaccess::PortRoute::None));
 }
 
 }  // namespace
