@@ -19,6 +19,8 @@
 # /etc/subgid entries are made in a throw-away root (tests/support/throwaway_root.sh), so this
 # machine's own system is left as it was.
 # Usage: sbuild_package.sh RELEASE OUTPUT_DIR
+#        sbuild_package.sh RELEASE --chroot-only, which makes the chroot (unless it is cached) and
+#        builds nothing
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -30,7 +32,7 @@ source "$(dirname "$0")/../support/release_mirror.sh"
 enter_throwaway_root "$@"
 
 readonly suite=$1
-output=$(realpath -m "$2")
+output=$(realpath -m -- "$2")
 checkout=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 readonly cache=${XDG_CACHE_HOME:-$HOME/.cache}/lpt1io-chroot/sbuild
 readonly builder=lpt1io-builder
@@ -99,6 +101,7 @@ find_cached_chroot() {
     exec 9>&-
 }
 find_cached_chroot
+[ "$2" != --chroot-only ] || exit 0
 
 # The builder and its subordinate ids, which newuidmap and newgidmap map into the chroot.
 home=$work/home
