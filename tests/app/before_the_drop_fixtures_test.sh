@@ -32,8 +32,8 @@ verify() {
 }
 
 # What the check says of a PLT slot that reaches OBJECT's IFUNC NAME and is bound at start-up
-# for REASON.
-slot() { echo "R_X86_64_JUMP_SLOT against $1, an IFUNC of /[^ ]*/$2, $3\$"; }
+# for REASON. OBJECT's folder is any, blanks included.
+slot() { echo "R_X86_64_JUMP_SLOT against $1, an IFUNC of /(.*/)?$2, $3\$"; }
 
 run_check "$1"
 verify "$1" fails "atomic_program: $(slot '__atomic_load_16@LIBATOMIC_1\.0' 'libatomic\.so\.1' \
