@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # before_the_drop_test.sh fails, and says why, a program of which an IFUNC resolver outside libc
 # and libm runs before the start-up step: one linked BIND_NOW that calls libatomic's
-# __atomic_load_16, and one whose library, linked BIND_NOW, calls its own IFUNC through its PLT.
-# The same library linked lazily fails only where the C library honours LD_BIND_NOW in
+# __atomic_fetch_add_16, and one whose library, linked BIND_NOW, calls its own IFUNC through its
+# PLT. The same library linked lazily fails only where the C library honours LD_BIND_NOW in
 # secure-execution mode, and otherwise passes with its one PLT slot left lazy. A program that
 # defines the IFUNC's name itself passes: the library's slot binds to the program's definition.
 # Usage: before_the_drop_fixtures_test.sh ATOMIC_PROGRAM IFUNC_NOW_PROGRAM IFUNC_LAZY_PROGRAM
@@ -32,12 +32,12 @@ verify() {
 }
 
 # What the check says of a PLT slot that reaches OBJECT's IFUNC NAME and is bound at start-up
-# for REASON.
-slot() { echo "R_X86_64_JUMP_SLOT against $1, an IFUNC of /[^ ]*/$2, $3\$"; }
+# for REASON. OBJECT's folder is any, blanks included.
+slot() { echo "R_X86_64_JUMP_SLOT against $1, an IFUNC of /(.*/)?$2, $3\$"; }
 
 run_check "$1"
-verify "$1" fails "atomic_program: $(slot '__atomic_load_16@LIBATOMIC_1\.0' 'libatomic\.so\.1' \
-    'linked BIND_NOW')"
+verify "$1" fails "atomic_program: $(slot '__atomic_fetch_add_16@LIBATOMIC_1\.0' \
+    'libatomic\.so\.1' 'linked BIND_NOW')"
 run_check "$2"
 verify "$2" fails "liblpt_ifunc_now\.so: $(slot IfuncChoice 'liblpt_ifunc_now\.so' \
     'linked BIND_NOW')"

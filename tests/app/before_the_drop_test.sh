@@ -23,7 +23,8 @@ fail() {
 search_path=$(readelf -d "$program" | grep -E '\((RUNPATH|RPATH)\)' || true)
 [ -z "$search_path" ] || fail "$program has a library search path: $search_path"
 
-mapfile -t libraries < <(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+# ldd's line for a library found is "NAME => PATH (ADDRESS)", and PATH may hold blanks.
+mapfile -t libraries < <(ldd "$program" | sed -n 's/^\t[^ ]* => \(\/.*\) (0x[0-9a-f]*)$/\1/p')
 [ ${#libraries[@]} -gt 0 ] || fail "ldd lists no library of $program"
 objects=("$program" "${libraries[@]}")
 
@@ -38,7 +39,8 @@ else
     bind_now_decision="glibc $glibc honours LD_BIND_NOW in secure-execution mode"
 fi
 
-# One line per object, then one per definition in search order, then one per relocation.
+# One line per object, its path last, since it may hold blanks; then one per definition in search
+# order, then one per relocation.
 describe() {
     local index path exempt bind_now
     for index in "${!objects[@]}"; do
@@ -102,7 +104,9 @@ report=$(describe | awk -v bind_now_env="$bind_now_env" '
     $1 == "object" {
         exempt[$2] = $3
         bind_now[$2] = $4
-        path[$2] = $5
+        object = $2
+        sub(/^object [0-9]+ [01] [01] /, "")
+        path[object] = $0
         next
     }
     $1 == "definition" {
