@@ -17,8 +17,10 @@
 # PLANTED_THEME is a Qt platform theme plugin that says on stderr when it is loaded.
 # STOP_AT_LOAD is a library which, preloaded, stops the process once the start-up step is done;
 # PLANTED_ICON_ENGINE an icon engine plugin that says on stderr when it is loaded.
+# RAW_IO_AT_AUDIT is an audit module that says whether CAP_SYS_RAWIO is permitted and can be
+# raised, and ends the process before the program runs.
 # Usage: with_display.sh bare-x install_test.sh PACKAGE.deb APPLICATION_ID CAPABILITIES_AT_LOAD
-#        PLANTED_THEME STOP_AT_LOAD PLANTED_ICON_ENGINE
+#        PLANTED_THEME STOP_AT_LOAD PLANTED_ICON_ENGINE RAW_IO_AT_AUDIT
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -33,6 +35,7 @@ capabilities_at_load=$3
 planted_theme=$4
 stop_at_load=$5
 planted_icon_engine=$6
+raw_io_at_audit=$7
 program=/usr/bin/lpt1io
 here=$(dirname "$(realpath "$0")")
 
@@ -106,6 +109,38 @@ read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop_entry")"
 useradd --system --no-create-home --home-dir /nonexistent --gid nogroup --groups lp "$member"
 display=${DISPLAY:?run this through with_display.sh bare-x}
 "$here/installed_runs.sh" "$app_id"
+
+# A root that has given up its powers (SECBIT_NOROOT, no capability, CAP_SYS_RAWIO still in its
+# bounding set) may not start the program: the file's capability would be permitted to it
+# without secure-execution mode, and code of its own, as an audit module, could raise it. Root
+# with its capabilities starts it, and its audit module ends it before the start-up step. strace
+# answers every ioperm and iopl all the same, should the module not load.
+audit=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lpt1io-raw-io-at-audit.so
+install -m 644 "$raw_io_at_audit" "$audit"
+# Usage: audited LOG [SETPRIV_OPTION...]
+audited() {
+    local log=$1
+    shift
+    status=0
+    strace -f -qq -e trace=ioperm,iopl -e signal=none -e inject=ioperm,iopl:error=EPERM \
+        -o "$log.strace" setpriv "$@" -- env -i LD_AUDIT="$audit" "$program" >"$log" 2>&1 ||
+        status=$?
+    ! grep -qE 'io(perm|pl)\(' "$log.strace" ||
+        fail "audited, $program asked for port access: $(cat "$log.strace")"
+}
+log=$work/noroot.log
+audited "$log" --securebits=+noroot,+noroot_locked --inh-caps=-all --ambient-caps=-all
+! grep -q "audit module: CAP_SYS_RAWIO" "$log" ||
+    fail "root without capabilities started $program with an audit module: $(cat "$log")"
+if [ "$status" -ne 126 ] || ! grep -q "Permission denied" "$log"; then
+    fail "root without capabilities got status $status: $(cat "$log")"
+fi
+log=$work/root.log
+audited "$log"
+if [ "$status" -ne 0 ] || ! grep -qx "audit module: CAP_SYS_RAWIO permitted" "$log"; then
+    fail "root with its capabilities, audited, got status $status: $(cat "$log")"
+fi
+rm "$audit"
 
 # As a menu would start it, with a bare environment.
 environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
@@ -313,10 +348,10 @@ configure_refuses() {
     grep -qF "$2" "$work/configure.log" ||
         fail "no warning configured $1: $(cat "$work/configure.log")"
 }
-# An access control list that lets a user outside lp run the program keeps its mode 0750.
+# An access control list that lets a user outside lp run the program keeps its mode 0050.
 dpkg --install "$deb" >/dev/null
 setfacl -m u:nobody:rx "$program"
-[ "$(stat -c %a "$program")" = 750 ] || fail "the access control list made $program's mode" \
+[ "$(stat -c %a "$program")" = 50 ] || fail "the access control list made $program's mode" \
     "$(stat -c %a "$program")"
 configure_refuses "with an access control list" \
     "an access control list may let other users run or change $program"
@@ -345,10 +380,40 @@ dpkg --install "$deb" >/dev/null
 ln "$program" "$hard_link"
 dpkg --install "$deb" >/dev/null
 unlinked_keeps_no_capability "reinstalled"
-[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
+[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 50" ] ||
     fail "reinstalled, $program is $(stat -c '%U:%G %a' "$program")"
 [ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
     fail "reinstalled, $program has capabilities '$(getcap "$program")'"
+# An upgrade from 1.1.0, whose postinst added the override root lp 0750 and recorded it for
+# prerm: the override moves to 0050, and removal takes it. One that the administrator has
+# changed since, from 1.1.0's or this version's, is theirs: it stays, through removal too.
+upgrades=(
+    "root lp 750:root lp 750:root lp 50:"
+    "root lp 750:root lp 710:root lp 710:root lp 710"
+    "root lp 50:root lp 750:root lp 750:root lp 750"
+)
+for row in "${upgrades[@]}"; do
+    IFS=: read -r recorded override upgraded removed <<<"$row"
+    read -r owner group mode <<<"$override"
+    dpkg-statoverride --remove "$program"
+    dpkg-statoverride --update --add "$owner" "$group" "$mode" "$program"
+    echo "$recorded $program" >/var/lib/lpt1io/statoverride
+    setcap cap_sys_rawio=p "$program"
+    dpkg --install "$deb" >/dev/null
+    [ "$(dpkg-statoverride --list "$program")" = "$upgraded $program" ] ||
+        fail "upgraded with the override $override, recorded as $recorded, the override is" \
+            "'$(dpkg-statoverride --list "$program")'"
+    [ "$(stat -c '%U %G %a' "$program")" = "$upgraded" ] ||
+        fail "upgraded with the override $override, $program is $(stat -c '%U %G %a' "$program")"
+    [ "$(getcap "$program")" = "$program cap_sys_rawio=p" ] ||
+        fail "upgraded with the override $override, $program has '$(getcap "$program")'"
+    dpkg --remove "$package" >/dev/null
+    [ "$(dpkg-statoverride --list "$program" || true)" = "${removed:+$removed $program}" ] ||
+        fail "removed after an upgrade with the override $override, recorded as $recorded," \
+            "the override is '$(dpkg-statoverride --list "$program" || true)'"
+    dpkg-statoverride --remove "$program" 2>/dev/null || true
+    dpkg --install "$deb" >/dev/null
+done
 # An upgrade that fails after prerm, in the new version's preinst: the installed version's
 # postinst gives the capability back.
 failing=$work/failing-upgrade
@@ -432,14 +497,14 @@ setcap cap_net_bind_service=ep "$program"
 dpkg --remove "$package" >/dev/null 2>&1
 others_file "diverted after installing and removed"
 unlinked_keeps_no_capability "diverted after installing and removed"
-[ "$(dpkg-statoverride --list "$program")" = "root lp 750 $program" ] ||
+[ "$(dpkg-statoverride --list "$program")" = "root lp 50 $program" ] ||
     fail "diverted after installing and removed, the override of $program is" \
         "'$(dpkg-statoverride --list "$program")', not the one it had"
-echo "PASS: installed, ran as a member of lp without capabilities, refused others, removed;" \
-    "no capability, process or program started in any library's initialiser; no grant asked" \
+echo "PASS: installed, ran as a member of lp without capabilities, refused others and a root" \
+    "without capabilities, removed; no capability, process or program started in any library's initialiser; no grant asked" \
     "for from a hard link beside a planted plugin; no plugin loaded from the folder it was" \
     "started from when an upgrade replaced it after its start-up; administrators' overrides" \
     "kept, the capability only where no one but root may change the binary and only root and" \
     "lp may run it, not with an access control list; none left on a file that dpkg unlinked," \
-    "after a failing prerm too; no removal without getcap; reinstalled; a failed upgrade" \
-    "undone; a diversion's file left alone"
+    "after a failing prerm too; no removal without getcap; reinstalled; 1.1.0's override" \
+    "moved to 0050 on upgrade; a failed upgrade undone; a diversion's file left alone"

@@ -19,8 +19,8 @@ fail() {
     exit 1
 }
 
-[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 750" ] ||
-    fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 750"
+[ "$(stat -c '%U:%G %a' "$program")" = "root:lp 50" ] ||
+    fail "$program is $(stat -c '%U:%G %a' "$program"), not root:lp 50"
 capabilities=$(getcap "$program")
 unchecked=
 if [ "$capabilities" != "$program cap_sys_rawio=p" ]; then
@@ -67,8 +67,8 @@ grep -qx "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" <(sed 's
 modules_load=/usr/lib/modules-load.d/lpt1io.conf
 [ "$(grep -v '^#' "$modules_load")" = ppdev ] || fail "$modules_load does not load just ppdev"
 if [ -n "$unchecked" ]; then
-    echo "SKIP: $program root:lp 750, hardened; desktop entry, icons, metainfo, ppdev; its" \
+    echo "SKIP: $program root:lp 50, hardened; desktop entry, icons, metainfo, ppdev; its" \
         "capability unchecked: $unchecked"
     exit 77
 fi
-echo "PASS: $program root:lp 750 cap_sys_rawio=p, hardened; desktop entry, icons, metainfo, ppdev"
+echo "PASS: $program root:lp 50 cap_sys_rawio=p, hardened; desktop entry, icons, metainfo, ppdev"
