@@ -8,8 +8,8 @@
 # missing, and caches the guest's kernel and port drivers.
 # Usage: run_in_guest.sh checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
 #        [PLUGIN...]
-# RELEASE is the Debian release whose kernel the guest boots, bookworm or trixie, on a host of
-# either release. "checks" boots the usual PC, where root may have LPT1's port
+# RELEASE is the Debian archive whose kernel the guest boots, on a host of any release: bookworm,
+# trixie, trixie-backports or sid. "checks" boots the usual PC, where root may have LPT1's port
 # instructions; "lockdown" boots it under Secure Boot's lockdown, with a second parallel port at
 # 0x278 ahead of LPT1; "bench" boots both, without the trace. A PROGRAM goes to the guest's /guest
 # folder for the guest program to start; a PLUGIN is a library a program loads at run time, which
@@ -36,7 +36,7 @@ case $mode in
 checks | lockdown | bench) ;;
 *) echo "$usage" >&2 && exit 2 ;;
 esac
-[[ $release =~ ^[a-z]+$ ]] || { echo "$usage" >&2 && exit 2; }
+[[ $release =~ ^[a-z]+(-backports)?$ ]] || { echo "$usage" >&2 && exit 2; }
 # The full kernel: the cloud kernel has no parallel-port drivers.
 readonly kernel_metapackage=linux-image-amd64
 # The modules the guest's init loads, where the kernel package keeps them.
@@ -63,9 +63,10 @@ skip_without_root() {
     exit 77
 }
 
-# apt with a configuration of its own in $work/apt, which knows the release's archive and its
-# security updates alone, whatever the host's sources and installed packages: either release's
-# kernel on a host of either release.
+# apt with a configuration of its own in $work/apt, which knows the release's archive alone, with
+# a stable release's security updates, whatever the host's sources and installed packages: any
+# release's kernel on a host of any release. A backports archive comes alone, so that its kernel
+# is the one apt takes.
 private_apt() {
     local command=$1 apt=$work/apt
     shift
@@ -79,40 +80,66 @@ update_private_apt() {
     local apt=$work/apt keyring=/usr/share/keyrings/debian-archive-keyring.gpg
     mkdir -p "$apt"/{sources.list.d,preferences.d,state/lists/partial,cache/archives/partial}
     : >"$apt/state/status"
-    cat >"$apt/sources.list" <<EOF
-deb [signed-by=$keyring] $mirror/debian $release main
-deb [signed-by=$keyring] $mirror/debian-security $release-security main
-EOF
+    echo "deb [signed-by=$keyring] $mirror/debian $release main" >"$apt/sources.list"
+    case $release in
+    sid | *-backports) ;;
+    *) echo "deb [signed-by=$keyring] $mirror/debian-security $release-security main" >>"$apt/sources.list" ;;
+    esac
     private_apt apt-get update -qq -o APT::Sandbox::User=root >/dev/null
 }
 
+# The packages that $package depends on at exactly its own version, whose names match the
+# basic regular expression $1, one a line.
+exact_dependencies() {
+    private_apt apt-cache show --no-all-versions "$package" 2>/dev/null |
+        sed -n 's/^Depends: //p' | tr ',' '\n' |
+        awk -v name="^$1" -v version="(= $version)" '$1 ~ name && $2 " " $3 == version { print $1 }'
+}
+
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
-# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency.
+# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency, and
+# `kernel_packages` to the packages that hold the kernel and its modules: that one, or, where
+# Debian splits it, as from 7.2 on, the linux-binary and linux-modules packages it depends on.
 resolve_kernel_package() {
     local dependency
     dependency=$(private_apt apt-cache show --no-all-versions "$kernel_metapackage" 2>/dev/null |
         sed -n 's/^Depends: .*\(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1 \2/p')
     [ -n "$dependency" ] || return 1
     read -r package version <<<"$dependency"
+    mapfile -t kernel_packages < <(exact_dependencies 'linux-(binary|modules)-')
+    case ${#kernel_packages[@]} in
+    0) kernel_packages=("$package") ;;
+    2) ;;
+    *) return 1 ;;
+    esac
 }
 
 download_kernel() {
-    echo "Downloading $package $version ($release)"
-    (cd "$work" && private_apt apt-get download -qq -o APT::Sandbox::User=root "$package")
+    echo "Downloading ${kernel_packages[*]} $version ($release)"
+    (cd "$work" && private_apt apt-get download -qq -o APT::Sandbox::User=root "${kernel_packages[@]}")
 }
 
-# Copies the kernel and the port drivers out of the downloaded package into folder $1; bookworm's
-# package keeps the modules in /lib/modules, trixie's in /usr/lib/modules. The guest has no
-# decompressor and this kernel cannot unpack a module itself, so a module the package keeps
-# compressed is unpacked here.
+# Copies the kernel and the port drivers out of the downloaded packages into folder $1: bookworm's
+# package keeps the modules in /lib/modules, trixie's in /usr/lib/modules, and the kernel in
+# /boot; a split kernel's linux-binary package keeps the kernel in its modules' folder, whose
+# modules are the linux-modules package's. The guest has no decompressor and this kernel cannot
+# unpack a module itself, so a module the package keeps compressed is unpacked here.
 unpack_kernel() {
-    local into=$1 unpacked=$work/unpacked patterns=('./boot/vmlinuz-*') driver module
-    for driver in "${port_driver_paths[@]}"; do patterns+=("*/lib/modules/*/kernel/$driver.ko*"); done
+    local into=$1 unpacked=$work/unpacked wanted='^\./boot/vmlinuz-|/lib/modules/[^/]*/vmlinuz$'
+    local driver module deb members vmlinuz
+    for driver in "${port_driver_paths[@]}"; do wanted+="|/lib/modules/[^/]*/kernel/$driver\\.ko"; done
     mkdir -p "$unpacked" "$into"
-    dpkg-deb --fsys-tarfile "$work/${package}_"*.deb |
-        tar -x -C "$unpacked" --wildcards --wildcards-match-slash "${patterns[@]}" ||
-        fail "$package lacks the kernel or a port driver"
-    mv "$unpacked"/boot/vmlinuz-* "$into/vmlinuz"
+    for deb in "$work"/*.deb; do
+        # The wanted members by name: tar fails on a pattern that a package has no member for.
+        mapfile -t members < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -E "$wanted" || true)
+        [ ${#members[@]} -eq 0 ] ||
+            dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$unpacked" "${members[@]}" ||
+            fail "cannot unpack ${deb##*/}"
+    done
+    vmlinuz=$(find "$unpacked" -path '*/boot/vmlinuz-*' -o -path '*/lib/modules/*/vmlinuz')
+    { [ -n "$vmlinuz" ] && [ "$(wc -l <<<"$vmlinuz")" -eq 1 ]; } ||
+        fail "no single kernel in ${kernel_packages[*]}: ${vmlinuz:-none}"
+    mv "$vmlinuz" "$into/vmlinuz"
     for driver in "${port_driver_paths[@]}"; do
         module=$(find "$unpacked" -path "*/lib/modules/*/kernel/$driver.ko*")
         case $module in
@@ -120,10 +147,10 @@ unpack_kernel() {
         *.ko.xz) xz -dc "$module" >"$into/${driver##*/}.ko" ;;
         *.ko.zst) zstd -qdc "$module" >"$into/${driver##*/}.ko" ;;
         *.ko.gz) gzip -dc "$module" >"$into/${driver##*/}.ko" ;;
-        *) fail "no single $driver module in $package: ${module:-none}" ;;
+        *) fail "no single $driver module in ${kernel_packages[*]}: ${module:-none}" ;;
         esac
         [ "$(head -c 4 "$into/${driver##*/}.ko" | tr -d '\0')" = $'\x7fELF' ] ||
-            fail "${driver##*/}.ko from $package is not a kernel module"
+            fail "${driver##*/}.ko from ${kernel_packages[*]} is not a kernel module"
     done
 }
 
@@ -142,7 +169,7 @@ find_cached_kernel() {
         unpack_kernel "$work/kernel"
         # The release's older kernel is never used again. The folder is renamed into place
         # whole, so that one left half-copied is never taken for a cached kernel.
-        rm -rf "${cache:?}/$release"/* "$work/unpacked" "$work/${package}_"*.deb
+        rm -rf "${cache:?}/$release"/* "$work/unpacked" "$work"/*.deb
         mv "$work/kernel" "$cache/$release/incoming"
         mv "$cache/$release/incoming" "$kernel"
     fi
