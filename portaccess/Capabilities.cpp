@@ -13,6 +13,13 @@
 
 namespace portaccess {
 
+void MakeNonDumpable() {
+    if (syscall(SYS_prctl, PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+        std::perror("lpt1io: cannot make the process non-dumpable");
+        std::abort();
+    }
+}
+
 bool RaisePortCapability() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct rawIoAlone[_LINUX_CAPABILITY_U32S_3]{};
@@ -28,10 +35,7 @@ void DropPrivilegesForGood() {
     const bool dropped =
         syscall(SYS_capset, &header, none) == 0 &&
         syscall(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) == 0 &&
-        syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-        // Started without the capability, the process is dumpable: another of the user's
-        // processes could then ptrace it or take the claimed device with pidfd_getfd.
-        syscall(SYS_prctl, PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+        syscall(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
     if (!dropped) {
         std::perror("lpt1io: cannot drop privileges");
         std::abort();

@@ -4,8 +4,8 @@
 // The program's file capability is used here and nowhere else. The dynamic loader runs
 // .preinit_array entries once it has mapped and relocated every library, but before any ELF
 // constructor (only libc's own early initialisation runs before): so no Qt or libstdc++ code
-// ever runs privileged, and the process keeps its secure-execution mode and stays
-// non-dumpable, as a separate launcher could not.
+// ever runs privileged, and the process keeps its secure-execution mode, which a program started
+// by a separate launcher would lose.
 #include <sys/auxv.h>
 
 #include "AllowedEnvironment.h"

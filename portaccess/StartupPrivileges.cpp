@@ -20,6 +20,9 @@
 namespace portaccess {
 
 PortRoute StartUpPortAccess(std::uint16_t port, const char* programLink) {
+    // First of all: while the process is dumpable, another process of the user may attach to it
+    // and take over whatever it holds or is about to be granted.
+    MakeNonDumpable();
     OpenClosedStandardDescriptors();
     // A refusal is not reported here: each access raises it when the user asks for one.
     ProgramPath program{};

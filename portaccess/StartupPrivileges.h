@@ -16,7 +16,8 @@ enum class PortRoute {
 
 // The program's start-up step, run before any library's constructor and before any thread
 // exists. While the process may still hold a capability it makes nothing but system calls:
-// it opens /dev/null on any closed standard descriptor, asks for `port` where every folder that
+// first it makes the process non-dumpable, then it opens /dev/null on any closed standard
+// descriptor, asks for `port` where every folder that
 // holds the program (`programLink` leads to it: /proc/self/exe) is root's alone, the file of
 // that name is still the running program and CAP_SYS_RAWIO is permitted, with that capability
 // alone effective, then gives up every privilege for good and refuses every later exec and new

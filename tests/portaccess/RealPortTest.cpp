@@ -9,6 +9,7 @@
 #include <linux/filter.h>
 #include <linux/sched.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -212,6 +213,23 @@ long EndAnyNewProcess(long result) {
     return result;
 }
 
+// -errno of a clone, or the pid of the process that it started anyway. That process shares the
+// caller's memory: it runs on a stack of its own and ends at once, so that what the caller reads
+// is the call's own result, whatever the child did.
+long CloneSharingMemory(long flags) {
+    constexpr std::size_t kStackSize = 64 * 1024;
+    void* stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return -ENOMEM;
+    const auto endAtOnce = [](void*) -> int { _exit(kFailed); };
+    // CLONE_VFORK keeps the caller waiting until the child has ended and left the stack.
+    const int result =
+        clone(endAtOnce, static_cast<char*>(stack) + kStackSize, static_cast<int>(flags), nullptr);
+    const long answer = result == -1 ? -errno : result;
+    munmap(stack, kStackSize);
+    return answer;
+}
+
 // -errno of the call, or the pid of a process that it started anyway; a program that it started
 // ends the child with status 1.
 long TryCall(Call call, const LowExecArguments& low) {
@@ -240,11 +258,9 @@ long TryCall(Call call, const LowExecArguments& low) {
             result = syscall(SYS_clone, kForkFlags, 0, 0, 0, 0);
             break;
         case Call::CloneVm:
-            result = syscall(SYS_clone, kSharedMemoryFlags, 0, 0, 0, 0);
-            break;
+            return CloneSharingMemory(kSharedMemoryFlags);
         case Call::CloneSharingSignalHandlers:
-            result = syscall(SYS_clone, kSharedSignalHandlersFlags, 0, 0, 0, 0);
-            break;
+            return CloneSharingMemory(kSharedSignalHandlersFlags);
         case Call::Clone3:
             result = syscall(SYS_clone3, &forkLike, sizeof forkLike);
             break;

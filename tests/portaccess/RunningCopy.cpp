@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -85,4 +86,26 @@ bool RunningCopy::Cover() {
     const std::string other = file_ + ".other";
     return CopyOriginal(other) &&
            mount(other.c_str(), file_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool RunningCopy::CoverWithSameInodeNumber() {
+    struct stat running {};
+    const std::string folder = fs::path(file_).parent_path();
+    if (stat(ProgramLink().c_str(), &running) != 0 ||
+        mount("lpt1io-same-inode-number", folder.c_str(), "tmpfs", 0, "mode=0755") != 0) {
+        return false;
+    }
+    // tmpfs numbers the inodes of each of its file systems from the first: copies are made until
+    // one has the running copy's number, then it takes the name.
+    for (int made = 0;; ++made) {
+        const std::string other = file_ + "." + std::to_string(made);
+        struct stat copy {};
+        if (!CopyOriginal(other) || stat(other.c_str(), &copy) != 0 ||
+            copy.st_ino > running.st_ino) {
+            return false;
+        }
+        if (copy.st_ino == running.st_ino) {
+            return copy.st_dev != running.st_dev && std::rename(other.c_str(), file_.c_str()) == 0;
+        }
+    }
 }

@@ -22,10 +22,12 @@ public:
     std::string ProgramLink() const;
 
     // What may become of its file: a new one written beside it and renamed over it, as dpkg
-    // does; the file removed; another file mounted over its name, which keeps it.
+    // does; the file removed; another file mounted over its name, which keeps it; a fresh file
+    // system mounted over its folder, with a file of the copy's inode number at its name.
     bool Replace();
     bool Remove();
     bool Cover();
+    bool CoverWithSameInodeNumber();
 
 private:
     int ownNamespace_ = -1;

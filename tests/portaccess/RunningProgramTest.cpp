@@ -47,6 +47,10 @@ TEST(RunningProgram, OnlyTheFileThatIsStillTheRunningProgram) {
         // The name is unchanged, without " (deleted)": only the file tells.
         {"another file mounted over its name", &RunningCopy::Cover,
          NoGrantBecause(file + " is no longer the running program")},
+        // Only the device tells.
+        {"a file of its inode number on another device at its name",
+         &RunningCopy::CoverWithSameInodeNumber,
+         NoGrantBecause(file + " is no longer the running program")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

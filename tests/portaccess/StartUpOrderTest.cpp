@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 the lpt1io developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The order of the start-up step's system calls, seen from a seccomp supervisor: the capability
-// raised, the port grant, then the drop of every privilege, the process made non-dumpable and
-// every exec refused, and only after that, unprivileged, the search for the port's device file,
-// and last the move to /; and the capabilities in effect at each of them. The supervisor answers
-// the grant itself and refuses every open and ioctl, so the child neither gains a port nor
-// reaches a device: nothing here touches hardware.
+// The order of the start-up step's system calls, seen from a seccomp supervisor: the process made
+// non-dumpable before anything else, the capability raised, the port grant, then the drop of
+// every privilege and every exec refused, and only after that, unprivileged, the search for the
+// port's device file, and last the move to /; and the capabilities held at each of them. The
+// supervisor answers the grant itself and refuses every open and ioctl, so the child neither gains
+// a port nor reaches a device: nothing here touches hardware.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -44,13 +44,23 @@ constexpr std::uint16_t kLpt1Data = 888;
 constexpr std::uint64_t kRawIoAlone = std::uint64_t{1} << CAP_SYS_RAWIO;
 constexpr uid_t kNobody = 65534;
 
-// The effective capabilities of a process, as /proc/PID/status shows them to anyone.
-std::optional<std::uint64_t> EffectiveCapabilities(pid_t process) {
+// A capability set of a process ("CapEff", "CapPrm"), as /proc/PID/status shows it to anyone.
+std::optional<std::uint64_t> CapabilitySet(pid_t process, const std::string& set) {
     std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    const std::string field = set + ":";
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("CapEff:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(field.size()), nullptr, 16);
     }
     return std::nullopt;
+}
+
+// The kernel gives the files in /proc/PID of a non-dumpable process to root (though not the
+// folder itself): a process of another user whose files are still its own can be reached by that
+// user's other processes.
+bool ReachableByItsUser(pid_t process) {
+    struct stat status {};
+    return stat(("/proc/" + std::to_string(process) + "/status").c_str(), &status) == 0 &&
+           status.st_uid != 0;
 }
 
 // How the child stands when the start-up step begins.
@@ -65,7 +75,10 @@ bool TakeStart(Start start) {
         case Start::AsTheTestRuns:
             return true;
         case Start::AsUserWithRawIoAllowed:
-            return BecomeUserWithCapSysRawioPermitted(kNobody);
+            // Dumpable, as an exec of the file leaves a process started through setresuid from
+            // root on some kernels (Linux 6.18 among them).
+            return BecomeUserWithCapSysRawioPermitted(kNobody) &&
+                   prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0;
         case Start::WithoutCapability:
             return LoseAllPortAccess();
     }
@@ -96,7 +109,12 @@ std::string CallName(const seccomp_data& call) {
 
 struct StartUpSeen {
     std::vector<std::string> calls;
-    std::vector<std::optional<std::uint64_t>> effective;  // at each call, before it runs
+    // At each call, before it runs.
+    std::vector<std::optional<std::uint64_t>> effective;
+    std::vector<std::optional<std::uint64_t>> permitted;
+    // Whether another process of the child's user could reach it at any watched call after the
+    // first, the one that makes it non-dumpable.
+    bool reachableAfterFirstCall = false;
     // The child's: the route, 99 where it could not take its start, or 100 + errno where it
     // could not be watched.
     int exitStatus = -1;
@@ -139,8 +157,12 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
     const int listener = ReceiveDescriptor(channel[0]);
     seccomp_notif call{};
     bool nameRead = false;
+    bool firstCall = true;
     std::function<void()> whenNameRead = onceNameRead;
     while (listener >= 0 && ReceiveNextCall(listener, call)) {
+        const auto process = static_cast<pid_t>(call.pid);
+        if (!firstCall && ReachableByItsUser(process)) seen.reachableAfterFirstCall = true;
+        firstCall = false;
         // How the program's name is read is not part of the order; only when.
         if (IsReadlink(call.data) || IsStat(call.data)) {
             nameRead = nameRead || IsReadlink(call.data);
@@ -155,7 +177,8 @@ StartUpSeen SuperviseStartUp(Start start, const std::string& programLink, int io
             continue;
         }
         seen.calls.push_back(CallName(call.data));
-        seen.effective.push_back(EffectiveCapabilities(static_cast<pid_t>(call.pid)));
+        seen.effective.push_back(CapabilitySet(process, "CapEff"));
+        seen.permitted.push_back(CapabilitySet(process, "CapPrm"));
         seccomp_notif_resp answer{};
         answer.id = call.id;
         if (call.data.nr == SYS_ioperm) {
@@ -213,9 +236,9 @@ private:
     std::string link_;
 };
 
+const std::vector<std::string> kNonDumpable = {"prctl(PR_SET_DUMPABLE)"};
 const std::vector<std::string> kDrop = {"capset", "prctl(PR_CAP_AMBIENT)",
-                                        "prctl(PR_SET_NO_NEW_PRIVS)", "prctl(PR_SET_DUMPABLE)",
-                                        "seccomp"};
+                                        "prctl(PR_SET_NO_NEW_PRIVS)", "seccomp"};
 
 std::vector<std::string> Then(std::vector<std::string> first,
                               const std::vector<std::string>& then) {
@@ -232,21 +255,26 @@ struct StartUpCase {
     portaccess::PortRoute expectedRoute;
 };
 
-// The calls and the route, the grant asked for with CAP_SYS_RAWIO alone in effect, nothing in
-// effect once the drop is done, and / the working folder.
+// The calls, after the one that makes the process non-dumpable, and the route; nothing of the
+// child within its user's reach after that first call; the grant asked for with CAP_SYS_RAWIO
+// alone effective and permitted, nothing held once the drop is done, and / the working folder.
 void ExpectStartUp(const StartUpCase& c) {
     SCOPED_TRACE(c.name);
     const StartUpSeen seen = SuperviseStartUp(c.start, c.program.Path(), c.iopermError);
-    EXPECT_EQ(Listed(seen.calls), Listed(c.expectedCalls));
+    EXPECT_EQ(Listed(seen.calls), Listed(Then(kNonDumpable, c.expectedCalls)));
+    EXPECT_FALSE(seen.reachableAfterFirstCall);
     EXPECT_EQ(seen.exitStatus, static_cast<int>(c.expectedRoute));
     EXPECT_EQ(seen.workingFolder, "/");
     for (std::size_t call = 0; call < seen.calls.size(); ++call) {
         if (seen.calls[call] == "ioperm") {
             EXPECT_EQ(seen.effective[call], kRawIoAlone);
+            EXPECT_EQ(seen.permitted[call], kRawIoAlone);
         }
     }
-    ASSERT_FALSE(seen.effective.empty());
+    ASSERT_FALSE(seen.calls.empty());
     EXPECT_EQ(seen.effective.back(), std::uint64_t{0})
+        << "after the drop, at " << seen.calls.back();
+    EXPECT_EQ(seen.permitted.back(), std::uint64_t{0})
         << "after the drop, at " << seen.calls.back();
 }
 
@@ -255,7 +283,7 @@ void ExpectStartUp(const StartUpCase& c) {
 constexpr char kInstalled[] = "/usr/bin/sleep";
 
 TEST(StartUpOrder, RaiseGrantDropThenTheDeviceFileOnlyWithoutAGrant) {
-    const std::optional<std::uint64_t> effective = EffectiveCapabilities(getpid());
+    const std::optional<std::uint64_t> effective = CapabilitySet(getpid(), "CapEff");
     const std::uint64_t needed = kRawIoAlone | std::uint64_t{1} << CAP_SETUID;
     if (!effective || (*effective & needed) != needed) {
         GTEST_SKIP() << "this process lacks CAP_SYS_RAWIO or CAP_SETUID, which a child needs to "
@@ -271,7 +299,7 @@ TEST(StartUpOrder, RaiseGrantDropThenTheDeviceFileOnlyWithoutAGrant) {
         {"permitted only: raised for the grant, nothing after the drop",
          Start::AsUserWithRawIoAllowed, installed, 0, Then(raiseAndGrant, kDrop),
          portaccess::PortRoute::Direct},
-        {"as root: CAP_SYS_RAWIO alone in effect at the grant", Start::AsTheTestRuns, installed, 0,
+        {"as root: CAP_SYS_RAWIO alone held at the grant", Start::AsTheTestRuns, installed, 0,
          Then(raiseAndGrant, kDrop), portaccess::PortRoute::Direct},
         // The supervisor refuses the device list, as a machine without a parallel port would.
         {"refused: the device list is looked up unprivileged", Start::AsUserWithRawIoAllowed,
