@@ -6,18 +6,19 @@
 # closing line and the kernel's power-off; in "checks" and "lockdown" modes also from QEMU's
 # trace of the UART and the LPT1 ports (check_trace.awk). Installs QEMU, cpio and xz where
 # missing, and caches the guest's kernel and port drivers.
-# Usage: run_in_guest.sh checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
-#        [PLUGIN...]
+# Usage: run_in_guest.sh checks|lockdown|bench|attack RELEASE GUEST_INIT GUEST_PROGRAM
+#        [--with PROGRAM]... [PLUGIN...]
 # RELEASE is the Debian archive whose kernel the guest boots, on a host of any release: bookworm,
 # trixie, trixie-backports or sid. "checks" boots the usual PC, where root may have LPT1's port
 # instructions; "lockdown" boots it under Secure Boot's lockdown, with a second parallel port at
-# 0x278 ahead of LPT1; "bench" boots both, without the trace. A PROGRAM goes to the guest's /guest
-# folder for the guest program to start; a PLUGIN is a library a program loads at run time, which
-# ldd cannot list. In "bench" mode, the figures of both boots also go to the file FIGURES_FILE
-# names, if it names one.
+# 0x278 ahead of LPT1; "bench" boots both, without the trace; "attack" boots the usual PC with two
+# processors, so that an attacker runs beside the program it attacks, without the trace. A
+# PROGRAM goes to the guest's /guest folder for the guest program to start; a PLUGIN is a library
+# a program loads at run time, which ldd cannot list. In "bench" mode, the figures of both boots
+# also go to the file FIGURES_FILE names, if it names one.
 set -euo pipefail
 
-usage="usage: $0 checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
+usage="usage: $0 checks|lockdown|bench|attack RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
 [ $# -ge 4 ] || { echo "$usage" >&2 && exit 2; }
 mode=$1 release=$2 guest_init=$3 guest_program=$4
 shift 4
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
     fi
 done
 case $mode in
-checks | lockdown | bench) ;;
+checks | lockdown | bench | attack) ;;
 *) echo "$usage" >&2 && exit 2 ;;
 esac
 [[ $release =~ ^[a-z]+(-backports)?$ ]] || { echo "$usage" >&2 && exit 2; }
@@ -214,7 +215,7 @@ boot() {
     # the processor's clock, and on a busy host QEMU may deliver too few of them in that time: the
     # kernel then panics with "IO-APIC + timer doesn't work!", though nothing is wrong.
     local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 no_timer_check lpt1io.guest)
-    local qemu_arguments=() trace_options=()
+    local qemu_arguments=() trace_options=() processors=1
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
         command_line+=("$1")
@@ -225,12 +226,15 @@ boot() {
     mkdir -p "$run"
     # The UART's writes rebuild the console, whose trace marks split the LPT1 accesses into
     # actions. Its reads, the kernel polling the line status for each character, are left out.
-    [ "$mode" != bench ] && trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace")
+    case $mode in
+    checks | lockdown) trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace") ;;
+    attack) processors=2 ;;
+    esac
     local started=$SECONDS
     status=0
     timeout --kill-after=5 "$poweroff_bound_seconds" qemu-system-x86_64 \
         -nodefaults -no-user-config -display none -no-reboot \
-        -machine pc -accel tcg -cpu max -m 512M -smp 1 \
+        -machine pc -accel tcg -cpu max -m 512M -smp "$processors" \
         -serial "file:$run/serial" \
         -chardev "file,id=lpt0,path=$run/printer" \
         -device isa-parallel,chardev=lpt0,iobase=0x378,irq=7 \
@@ -303,14 +307,14 @@ boot_under_lockdown() {
 boot_usual() {
     boot usual
     check_verdict usual
-    [ "$mode" = bench ] || check_trace usual
+    [ "$mode" != checks ] || check_trace usual
     echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
 }
 
 find_cached_kernel
 build_initramfs
 case $mode in
-checks) boot_usual ;;
+checks | attack) boot_usual ;;
 lockdown) boot_under_lockdown ;;
 bench)
     boot_usual
