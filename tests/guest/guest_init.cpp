@@ -10,6 +10,7 @@
 #include <sys/reboot.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -80,6 +81,16 @@ void ShowParportBase() {
     std::printf("guest init: parport0 base-addr \"%s\"\n", shown.c_str());
 }
 
+// Which kernel the guest booted, for the verdict's reader: the release and Debian's version.
+void ShowKernel() {
+    utsname kernel{};
+    if (uname(&kernel) == 0) {
+        std::printf("guest init: kernel %s %s\n", kernel.release, kernel.version);
+    } else {
+        std::printf("guest init: uname failed: %s\n", std::strerror(errno));
+    }
+}
+
 // Runs the program to its end, and says how it ended unless it succeeded.
 void RunProgram() {
     std::fflush(stdout);  // the child must not print what is buffered here a second time
@@ -123,6 +134,7 @@ int main() {
         return 2;
     }
     MountTheRest();
+    ShowKernel();
     if (LoadPortDrivers()) {
         ShowParportBase();
         RunProgram();

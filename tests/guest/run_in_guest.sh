@@ -6,18 +6,19 @@
 # closing line and the kernel's power-off; in "checks" and "lockdown" modes also from QEMU's
 # trace of the UART and the LPT1 ports (check_trace.awk). Installs QEMU, cpio and xz where
 # missing, and caches the guest's kernel and port drivers.
-# Usage: run_in_guest.sh checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]...
-#        [PLUGIN...]
-# RELEASE is the Debian release whose kernel the guest boots, bookworm or trixie, on a host of
-# either release. "checks" boots the usual PC, where root may have LPT1's port
+# Usage: run_in_guest.sh checks|lockdown|bench|attack RELEASE GUEST_INIT GUEST_PROGRAM
+#        [--with PROGRAM]... [PLUGIN...]
+# RELEASE is the Debian archive whose kernel the guest boots, on a host of any release: bookworm,
+# trixie, trixie-backports or sid. "checks" boots the usual PC, where root may have LPT1's port
 # instructions; "lockdown" boots it under Secure Boot's lockdown, with a second parallel port at
-# 0x278 ahead of LPT1; "bench" boots both, without the trace. A PROGRAM goes to the guest's /guest
-# folder for the guest program to start; a PLUGIN is a library a program loads at run time, which
-# ldd cannot list. In "bench" mode, the figures of both boots also go to the file FIGURES_FILE
-# names, if it names one.
+# 0x278 ahead of LPT1; "bench" boots both, without the trace; "attack" boots the usual PC with two
+# processors, so that an attacker runs beside the program it attacks, without the trace. A
+# PROGRAM goes to the guest's /guest folder for the guest program to start; a PLUGIN is a library
+# a program loads at run time, which ldd cannot list. In "bench" mode, the figures of both boots
+# also go to the file FIGURES_FILE names, if it names one.
 set -euo pipefail
 
-usage="usage: $0 checks|lockdown|bench RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
+usage="usage: $0 checks|lockdown|bench|attack RELEASE GUEST_INIT GUEST_PROGRAM [--with PROGRAM]... [PLUGIN...]"
 [ $# -ge 4 ] || { echo "$usage" >&2 && exit 2; }
 mode=$1 release=$2 guest_init=$3 guest_program=$4
 shift 4
@@ -33,10 +34,10 @@ while [ $# -gt 0 ]; do
     fi
 done
 case $mode in
-checks | lockdown | bench) ;;
+checks | lockdown | bench | attack) ;;
 *) echo "$usage" >&2 && exit 2 ;;
 esac
-[[ $release =~ ^[a-z]+$ ]] || { echo "$usage" >&2 && exit 2; }
+[[ $release =~ ^[a-z]+(-backports)?$ ]] || { echo "$usage" >&2 && exit 2; }
 # The full kernel: the cloud kernel has no parallel-port drivers.
 readonly kernel_metapackage=linux-image-amd64
 # The modules the guest's init loads, where the kernel package keeps them.
@@ -63,9 +64,10 @@ skip_without_root() {
     exit 77
 }
 
-# apt with a configuration of its own in $work/apt, which knows the release's archive and its
-# security updates alone, whatever the host's sources and installed packages: either release's
-# kernel on a host of either release.
+# apt with a configuration of its own in $work/apt, which knows the release's archive alone, with
+# a stable release's security updates, whatever the host's sources and installed packages: any
+# release's kernel on a host of any release. A backports archive comes alone, so that its kernel
+# is the one apt takes.
 private_apt() {
     local command=$1 apt=$work/apt
     shift
@@ -79,40 +81,66 @@ update_private_apt() {
     local apt=$work/apt keyring=/usr/share/keyrings/debian-archive-keyring.gpg
     mkdir -p "$apt"/{sources.list.d,preferences.d,state/lists/partial,cache/archives/partial}
     : >"$apt/state/status"
-    cat >"$apt/sources.list" <<EOF
-deb [signed-by=$keyring] $mirror/debian $release main
-deb [signed-by=$keyring] $mirror/debian-security $release-security main
-EOF
+    echo "deb [signed-by=$keyring] $mirror/debian $release main" >"$apt/sources.list"
+    case $release in
+    sid | *-backports) ;;
+    *) echo "deb [signed-by=$keyring] $mirror/debian-security $release-security main" >>"$apt/sources.list" ;;
+    esac
     private_apt apt-get update -qq -o APT::Sandbox::User=root >/dev/null
 }
 
+# The packages that $package depends on at exactly its own version, whose names match the
+# basic regular expression $1, one a line.
+exact_dependencies() {
+    private_apt apt-cache show --no-all-versions "$package" 2>/dev/null |
+        sed -n 's/^Depends: //p' | tr ',' '\n' |
+        awk -v name="^$1" -v version="(= $version)" '$1 ~ name && $2 " " $3 == version { print $1 }'
+}
+
 # Sets `package` and `version` to the kernel package behind the metapackage, e.g.
-# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency.
+# linux-image-6.1.0-58-amd64 6.1.194-1, from the metapackage's exact dependency, and
+# `kernel_packages` to the packages that hold the kernel and its modules: that one, or, where
+# Debian splits it, as from 7.2 on, the linux-binary and linux-modules packages it depends on.
 resolve_kernel_package() {
     local dependency
     dependency=$(private_apt apt-cache show --no-all-versions "$kernel_metapackage" 2>/dev/null |
         sed -n 's/^Depends: .*\(linux-image-[^ ,]*\) (= \([^)]*\)).*/\1 \2/p')
     [ -n "$dependency" ] || return 1
     read -r package version <<<"$dependency"
+    mapfile -t kernel_packages < <(exact_dependencies 'linux-(binary|modules)-')
+    case ${#kernel_packages[@]} in
+    0) kernel_packages=("$package") ;;
+    2) ;;
+    *) return 1 ;;
+    esac
 }
 
 download_kernel() {
-    echo "Downloading $package $version ($release)"
-    (cd "$work" && private_apt apt-get download -qq -o APT::Sandbox::User=root "$package")
+    echo "Downloading ${kernel_packages[*]} $version ($release)"
+    (cd "$work" && private_apt apt-get download -qq -o APT::Sandbox::User=root "${kernel_packages[@]}")
 }
 
-# Copies the kernel and the port drivers out of the downloaded package into folder $1; bookworm's
-# package keeps the modules in /lib/modules, trixie's in /usr/lib/modules. The guest has no
-# decompressor and this kernel cannot unpack a module itself, so a module the package keeps
-# compressed is unpacked here.
+# Copies the kernel and the port drivers out of the downloaded packages into folder $1: bookworm's
+# package keeps the modules in /lib/modules, trixie's in /usr/lib/modules, and the kernel in
+# /boot; a split kernel's linux-binary package keeps the kernel in its modules' folder, whose
+# modules are the linux-modules package's. The guest has no decompressor and this kernel cannot
+# unpack a module itself, so a module the package keeps compressed is unpacked here.
 unpack_kernel() {
-    local into=$1 unpacked=$work/unpacked patterns=('./boot/vmlinuz-*') driver module
-    for driver in "${port_driver_paths[@]}"; do patterns+=("*/lib/modules/*/kernel/$driver.ko*"); done
+    local into=$1 unpacked=$work/unpacked wanted='^\./boot/vmlinuz-|/lib/modules/[^/]*/vmlinuz$'
+    local driver module deb members vmlinuz
+    for driver in "${port_driver_paths[@]}"; do wanted+="|/lib/modules/[^/]*/kernel/$driver\\.ko"; done
     mkdir -p "$unpacked" "$into"
-    dpkg-deb --fsys-tarfile "$work/${package}_"*.deb |
-        tar -x -C "$unpacked" --wildcards --wildcards-match-slash "${patterns[@]}" ||
-        fail "$package lacks the kernel or a port driver"
-    mv "$unpacked"/boot/vmlinuz-* "$into/vmlinuz"
+    for deb in "$work"/*.deb; do
+        # The wanted members by name: tar fails on a pattern that a package has no member for.
+        mapfile -t members < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -E "$wanted" || true)
+        [ ${#members[@]} -eq 0 ] ||
+            dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$unpacked" "${members[@]}" ||
+            fail "cannot unpack ${deb##*/}"
+    done
+    vmlinuz=$(find "$unpacked" -path '*/boot/vmlinuz-*' -o -path '*/lib/modules/*/vmlinuz')
+    { [ -n "$vmlinuz" ] && [ "$(wc -l <<<"$vmlinuz")" -eq 1 ]; } ||
+        fail "no single kernel in ${kernel_packages[*]}: ${vmlinuz:-none}"
+    mv "$vmlinuz" "$into/vmlinuz"
     for driver in "${port_driver_paths[@]}"; do
         module=$(find "$unpacked" -path "*/lib/modules/*/kernel/$driver.ko*")
         case $module in
@@ -120,10 +148,10 @@ unpack_kernel() {
         *.ko.xz) xz -dc "$module" >"$into/${driver##*/}.ko" ;;
         *.ko.zst) zstd -qdc "$module" >"$into/${driver##*/}.ko" ;;
         *.ko.gz) gzip -dc "$module" >"$into/${driver##*/}.ko" ;;
-        *) fail "no single $driver module in $package: ${module:-none}" ;;
+        *) fail "no single $driver module in ${kernel_packages[*]}: ${module:-none}" ;;
         esac
         [ "$(head -c 4 "$into/${driver##*/}.ko" | tr -d '\0')" = $'\x7fELF' ] ||
-            fail "${driver##*/}.ko from $package is not a kernel module"
+            fail "${driver##*/}.ko from ${kernel_packages[*]} is not a kernel module"
     done
 }
 
@@ -142,7 +170,7 @@ find_cached_kernel() {
         unpack_kernel "$work/kernel"
         # The release's older kernel is never used again. The folder is renamed into place
         # whole, so that one left half-copied is never taken for a cached kernel.
-        rm -rf "${cache:?}/$release"/* "$work/unpacked" "$work/${package}_"*.deb
+        rm -rf "${cache:?}/$release"/* "$work/unpacked" "$work"/*.deb
         mv "$work/kernel" "$cache/$release/incoming"
         mv "$cache/$release/incoming" "$kernel"
     fi
@@ -187,7 +215,7 @@ boot() {
     # the processor's clock, and on a busy host QEMU may deliver too few of them in that time: the
     # kernel then panics with "IO-APIC + timer doesn't work!", though nothing is wrong.
     local run=$work/$1 command_line=(console=ttyS0 quiet panic=-1 no_timer_check lpt1io.guest)
-    local qemu_arguments=() trace_options=()
+    local qemu_arguments=() trace_options=() processors=1
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
         command_line+=("$1")
@@ -198,12 +226,15 @@ boot() {
     mkdir -p "$run"
     # The UART's writes rebuild the console, whose trace marks split the LPT1 accesses into
     # actions. Its reads, the kernel polling the line status for each character, are left out.
-    [ "$mode" != bench ] && trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace")
+    case $mode in
+    checks | lockdown) trace_options=(-trace serial_write -trace 'parallel_ioport_*' -D "$run/trace") ;;
+    attack) processors=2 ;;
+    esac
     local started=$SECONDS
     status=0
     timeout --kill-after=5 "$poweroff_bound_seconds" qemu-system-x86_64 \
         -nodefaults -no-user-config -display none -no-reboot \
-        -machine pc -accel tcg -cpu max -m 512M -smp 1 \
+        -machine pc -accel tcg -cpu max -m 512M -smp "$processors" \
         -serial "file:$run/serial" \
         -chardev "file,id=lpt0,path=$run/printer" \
         -device isa-parallel,chardev=lpt0,iobase=0x378,irq=7 \
@@ -276,14 +307,14 @@ boot_under_lockdown() {
 boot_usual() {
     boot usual
     check_verdict usual
-    [ "$mode" = bench ] || check_trace usual
+    [ "$mode" != checks ] || check_trace usual
     echo "guest ($mode): $guest_verdict${trace_verdict:+; $trace_verdict}; boot and run took $boot_seconds s"
 }
 
 find_cached_kernel
 build_initramfs
 case $mode in
-checks) boot_usual ;;
+checks | attack) boot_usual ;;
 lockdown) boot_under_lockdown ;;
 bench)
     boot_usual

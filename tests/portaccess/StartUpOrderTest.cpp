@@ -75,8 +75,8 @@ bool TakeStart(Start start) {
         case Start::AsTheTestRuns:
             return true;
         case Start::AsUserWithRawIoAllowed:
-            // Dumpable, as an exec of the file leaves a process started through setresuid from
-            // root on some kernels (Linux 6.18 among them).
+            // Dumpable, as an exec of the file leaves it where the caller held the capability
+            // already, as setpriv --reuid does.
             return BecomeUserWithCapSysRawioPermitted(kNobody) &&
                    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0;
         case Start::WithoutCapability:
