@@ -13,6 +13,19 @@ raw_io_out_of_bounding_set() {
     fi
 }
 
+# Outside the initial user namespace, as in a container's namespace of its own, the file
+# capability takes effect but no port is granted (portaccess/README.md). Told by the namespace's
+# inode, which the kernel fixes for the initial one: root can give another namespace its
+# uid_map, and PID 1's namespace is, in a container, the container's.
+outside_initial_user_namespace() {
+    local namespace
+    namespace=$(readlink /proc/self/ns/user)
+    if [ "$namespace" != "user:[4026531837]" ]; then
+        echo "this process is not in the initial user namespace but in $namespace, whose" \
+            "uid_map is '$(awk '{ $1 = $1; print }' /proc/self/uid_map | paste -sd ,)'"
+    fi
+}
+
 # Whether setcap can give a file in FOLDER the capability; needs root.
 # Usage: file_capabilities_refused FOLDER
 file_capabilities_refused() {

@@ -142,6 +142,33 @@ if [ "$status" -ne 0 ] || ! grep -qx "audit module: CAP_SYS_RAWIO permitted" "$l
 fi
 rm "$audit"
 
+# In a user namespace of its own, as a container's, the file capability takes effect against that
+# namespace and no port can be granted: the start with the capability must be skipped, for that
+# reason. Its maps are the initial namespace's identity map, which root may give it, so that the
+# maps cannot tell the two apart.
+namespace_mapped=$work/namespace-mapped
+mkfifo "$namespace_mapped"
+# shellcheck disable=SC2016  # expanded by the shell in the namespace
+unshare --user -- sh -c 'read -r _ <"$1" && shift && exec "$@"' sh "$namespace_mapped" \
+    "$here/installed_runs.sh" "$app_id" >"$work/namespace.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+namespace_entered() {
+    kill -0 "$pid" 2>/dev/null || fail "unshare ended early: $(cat "$work/namespace.log")"
+    [ "$(readlink "/proc/$pid/ns/user")" != "$(readlink /proc/self/ns/user)" ]
+}
+wait_until namespace_entered || fail "unshare made no user namespace"
+echo '0 0 4294967295' >"/proc/$pid/uid_map"
+echo '0 0 4294967295' >"/proc/$pid/gid_map"
+echo >"$namespace_mapped"
+status=0
+wait "$pid" || status=$?
+reason="not in the initial user namespace but in user:\[[0-9]*\], whose uid_map is '0 0 4294967295'"
+if [ "$status" -ne 77 ] || ! grep -q "^SKIP: .*$reason" "$work/namespace.log"; then
+    fail "in a user namespace of its own, the start with the capability was not skipped for it" \
+        "(status $status): $(cat "$work/namespace.log")"
+fi
+
 # As a menu would start it, with a bare environment.
 environment=(DISPLAY="$display" PATH=/usr/bin:/bin)
 

@@ -6,7 +6,8 @@
 # any capability, and again with CAP_SYS_RAWIO out of the bounding set, as in a container; the
 # outsider is refused. Makes both users and removes them again, so it must run as root. Run by
 # the package's install test and by autopkgtest (debian/tests/control). Where the system cannot
-# give the program its capability, it checks all the rest and exits 77, skipped.
+# give the program its capability, or the capability no port, it checks all the rest and exits
+# 77, skipped.
 #
 # The installed program really obtains port 888 here, and no port instruction may ever run on
 # the machine that runs this: it never clicks, types into or otherwise sends input to the
@@ -90,8 +91,10 @@ member_window() {
 
 # A member of lp: the window comes up, and the process holds no capability. Secure-execution
 # mode, which only the file capability causes here, shows that it took effect: the program found
-# its libraries and plugins all the same. Measured where it cannot take effect.
+# its libraries and plugins all the same. It takes effect in a container's user namespace too,
+# where no port can be granted. Measured where it cannot take effect or grant a port.
 unchecked=$(raw_io_out_of_bounding_set)
+[ -n "$unchecked" ] || unchecked=$(outside_initial_user_namespace)
 if [ -z "$unchecked" ] && [ -z "$(getcap "$program")" ]; then
     unchecked=$(file_capabilities_refused "${program%/*}")
     [ -n "$unchecked" ] || fail "$program has no capability, though one can be set here"
