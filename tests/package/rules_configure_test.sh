@@ -9,23 +9,14 @@
 set -euo pipefail
 
 source_dir=$(realpath "$1")
+# shellcheck source=tests/support/scratch.sh
+. "$(dirname "$0")/../support/scratch.sh"
+# shellcheck source=tests/support/source_mirror.sh
+. "$(dirname "$0")/../support/source_mirror.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # The source as it is, but for a debian/ of links, so that the build's files land in the copy.
 mirror=$work/source
-mkdir -p "$mirror/debian"
-for entry in "$source_dir"/*; do
-    case $(basename "$entry") in
-    debian | obj-*) ;;
-    *) ln -s "$entry" "$mirror/" ;;
-    esac
-done
+mirror_source "$source_dir" "$mirror"
 ln -s "$source_dir"/debian/* "$mirror/debian/"
 
 # A ccache first on PATH that fails as a real one fails for a user whose HOME is /nonexistent.

@@ -11,20 +11,14 @@
 set -euo pipefail
 
 source_dir=$(realpath "$1")
+# shellcheck source=tests/support/scratch.sh
+. "$(dirname "$0")/../support/scratch.sh"
+# shellcheck source=tests/support/source_mirror.sh
+. "$(dirname "$0")/../support/source_mirror.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # The source as it is, but for a debian/ that holds only the changelog under test.
 mirror=$work/source
-mkdir -p "$mirror/debian"
-for entry in "$source_dir"/*; do
-    if [ -e "$entry" ] && [ "$(basename "$entry")" != debian ]; then ln -s "$entry" "$mirror/"; fi
-done
+mirror_source "$source_dir" "$mirror"
 build=$work/build
 
 # Each case: the release, its date, its AppStream type and the package files' version expected,
