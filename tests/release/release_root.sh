@@ -28,7 +28,7 @@ readonly release_root_checkout
 # Leaves descriptor 8 holding a shared lock on it, which keeps a newer recipe's making from
 # removing it while it is in use.
 find_release_root() {
-    local release=$1 dependencies=$release_root_checkout/scripts/dependencies.sh key incoming old
+    local release=$1 dependencies=$release_root_checkout/scripts/dependencies.sh key
     local mirror_sources mirror_options
     release_mirror "$release"
     local sources=("${mirror_sources[@]}")
@@ -45,28 +45,40 @@ find_release_root() {
     )
     key=$( (printf '%s\n' "${recipe[@]}" "${sources[@]}" | sed "s|$dependencies|dependencies.sh|"
         cat "$dependencies") | sha256sum | cut -c1-16)
-    release_root=$release_root_cache/root-$release-$key
+    find_cached_root "$release" "$key" "${recipe[@]}" -- "${sources[@]}"
+}
+
+# Sets `release_root` to the cached root NAME-KEY, making it first, when it is not there, with
+# the mmdebstrap command RECIPE, its target folder and then SOURCES; an older KEY's root of NAME
+# goes. Leaves descriptor 8 holding a shared lock on it, as find_release_root does.
+# Usage: find_cached_root NAME KEY RECIPE... -- SOURCE...
+find_cached_root() {
+    local name=$1 key=$2 recipe=() incoming old
+    shift 2
+    while [ "$1" != -- ]; do recipe+=("$1"); shift; done
+    shift
+    release_root=$release_root_cache/root-$name-$key
     mkdir -p "$release_root_cache"
-    exec 9>"$release_root_cache/root-$release.lock"
+    exec 9>"$release_root_cache/root-$name.lock"
     flock 9
     if [ ! -d "$release_root" ]; then
-        echo "Making the $release root $release_root"
-        incoming=$release_root_cache/incoming-root-$release
+        echo "Making the $name root $release_root"
+        incoming=$release_root_cache/incoming-root-$name
         # A making that was killed can leave its mounts behind, /dev/shm a bind of the machine's
         # own among them: they go first, and rm never crosses into another file system.
         findmnt --list --noheadings --output TARGET |
             awk -v under="$incoming/" 'index($0, under) == 1' | sort -r | xargs -r umount --lazy
         rm -rf --one-file-system "$incoming"
-        if ! standard_descriptors_only nice "${recipe[@]}" "$incoming" "${sources[@]}" \
+        if ! standard_descriptors_only nice "${recipe[@]}" "$incoming" "$@" \
             >"$incoming.log" 2>&1; then
             cat "$incoming.log"
-            echo "FAIL: mmdebstrap cannot make the $release root" >&2
+            echo "FAIL: mmdebstrap cannot make the $name root" >&2
             exit 1
         fi
         rm "$incoming.log"
         mv "$incoming" "$release_root"
         # An older recipe's root goes once no run holds it.
-        for old in "$release_root_cache/root-$release"-*.lock; do
+        for old in "$release_root_cache/root-$name"-*.lock; do
             if [ "$old" != "$release_root.lock" ] && [ -e "$old" ] &&
                 flock --nonblock --exclusive "$old" rm -rf "${old%.lock}"; then
                 rm -f "$old"
@@ -107,21 +119,29 @@ release_root_enter() {
 }
 
 run_in_release_root() {
-    local release=$1 binds=() scratch status=0
-    shift
-    while [ "$1" != -- ]; do binds+=("$1"); shift; done
+    local release=$1
     shift
     if [ "$(id -u)" -ne 0 ]; then
         echo "SKIPPED: the $release root needs root"
         exit 77
     fi
     find_release_root "$release"
+    run_in_root "$release_root" "$@"
+}
+
+# As run_in_release_root, in an overlay of ROOT, a root that find_cached_root gave.
+# Usage: run_in_root ROOT BIND... -- COMMAND [ARGUMENT...]
+run_in_root() {
+    local root=$1 binds=() scratch status=0
+    shift
+    while [ "$1" != -- ]; do binds+=("$1"); shift; done
+    shift
     scratch=$(mktemp -d)
     # The namespace's mounts, /dev among them, are gone once it ends: only then is the scratch
     # folder removed, from outside.
     unshare --mount --propagation private -- bash -c \
         "set -euo pipefail; $(declare -f release_root_enter); release_root_enter \"\$@\"" \
-        bash "$release_root" "$scratch" "${binds[@]}" -- "$@" || status=$?
+        bash "$root" "$scratch" "${binds[@]}" -- "$@" || status=$?
     rm -rf "$scratch"
     return "$status"
 }

@@ -38,7 +38,7 @@ struct DescriptorMessage {
 
 }  // namespace
 
-int WatchSystemCalls(std::initializer_list<int> watched) {
+int WatchSystemCallsKeepingFileCapabilities(std::initializer_list<int> watched) {
     std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
     // Each match jumps past the rest and the allowing return, to the supervisor's.
     auto jumpToNotify = static_cast<unsigned char>(watched.size());
@@ -49,9 +49,13 @@ int WatchSystemCalls(std::initializer_list<int> watched) {
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
     const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
     return static_cast<int>(
         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+}
+
+int WatchSystemCalls(std::initializer_list<int> watched) {
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+    return WatchSystemCallsKeepingFileCapabilities(watched);
 }
 
 void SendDescriptor(int socket, int descriptor) {
