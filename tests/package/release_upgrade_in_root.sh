@@ -23,7 +23,7 @@ here=$(dirname "$(realpath "$0")")
 source "$here/../support/release_mirror.sh"
 
 # The owner, group and mode that the package's postinst gives the program.
-readonly package_override=(root lp 0750)
+readonly package_override=(root lp 0050)
 readonly package_capability=cap_sys_rawio=p
 
 old_deb=$1
