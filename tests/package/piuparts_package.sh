@@ -68,6 +68,8 @@ for source in "${mirror_sources[@]:1}"; do options+=(--extra-repo="$source"); do
 echo "piuparts on $release: $(basename "$package"), and the upgrade from $(basename "$previous_package")"
 # piuparts' mounts in the chroot stay private to it, and go with it if it is killed.
 status=0
+# piuparts adds to a log that is there.
+rm -f "$log"
 unshare --mount --propagation private -- piuparts "${options[@]}" "$package" >/dev/null || status=$?
 grep -E ' (INFO|ERROR): (PASS|FAIL)' "$log" || true
 if [ "$status" -ne 0 ]; then
