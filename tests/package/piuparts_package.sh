@@ -59,7 +59,7 @@ options=(
     --distribution="$release" --mirror="$mirror"
     --bindmount="$repository" --extra-repo="deb [trusted=yes] file:$repository ./"
     --fake-essential-packages=libcap2-bin --scriptsdir="$here/piuparts"
-    --log-level=info --log-file="$log"
+    --log-file="$log"
 )
 for source in "${mirror_sources[@]:1}"; do options+=(--extra-repo="$source"); done
 # Unstable's Release file may be past its Valid-Until date (release_mirror.sh).
@@ -76,4 +76,7 @@ if [ "$status" -ne 0 ]; then
     tail -n 60 "$log"
     fail "piuparts failed on $release, with status $status; its whole log is $log"
 fi
-grep -q 'PASS: Installation, upgrade and purging tests' "$log" || fail "piuparts ran no upgrade test"
+# dpkg's own words in the log: the upgrade was from the previous release to this one.
+upgrade="Unpacking lpt1io ($(dpkg-deb --field "$package" Version)) over"
+upgrade+=" ($(dpkg-deb --field "$previous_package" Version))"
+grep -qF "$upgrade" "$log" || fail "piuparts ran no upgrade test: no \"$upgrade\" in $log"
