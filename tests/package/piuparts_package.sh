@@ -51,7 +51,8 @@ cp "$previous_package" "$repository/"
 tar --xattrs --xattrs-include='*' --directory="$work/base" \
     --exclude='./var/cache/apt/archives/*.deb' --extract --file="$chroot_tarball"
 
-# The release's suites as the package build has them: the first is piuparts' own mirror.
+# The release's suites as the package build has them: the first is piuparts' own mirror. The
+# base is this run's own copy, so piuparts' copy of it may be hard links.
 release_mirror "$release"
 read -r _ mirror _ <<<"${mirror_sources[0]}"
 options=(
@@ -66,10 +67,10 @@ for source in "${mirror_sources[@]:1}"; do options+=(--extra-repo="$source"); do
 [ "$release" != sid ] || options+=(--no-check-valid-until)
 
 echo "piuparts on $release: $(basename "$package"), and the upgrade from $(basename "$previous_package")"
-# piuparts' mounts in the chroot stay private to it, and go with it if it is killed.
-status=0
 # piuparts adds to a log that is there.
 rm -f "$log"
+# piuparts' mounts in the chroot stay private to it, and go with it if it is killed.
+status=0
 unshare --mount --propagation private -- piuparts "${options[@]}" "$package" >/dev/null || status=$?
 grep -E ' (INFO|ERROR): (PASS|FAIL)' "$log" || true
 if [ "$status" -ne 0 ]; then
