@@ -49,6 +49,8 @@ $run_only || packages+=(
     acl
     # Built in a clean chroot, built twice to compare, checked as installed by autopkgtest.
     mmdebstrap sbuild uidmap reprotest diffoscope-minimal faketime sudo locales autopkgtest
+    # Installed, upgraded and purged by piuparts, in each release's build chroot.
+    piuparts
     # Debian 13's sbuild brings up the loopback interface of the build's network namespace with ip.
     iproute2
     # Every file's copyright and licence, checked.

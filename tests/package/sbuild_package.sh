@@ -2,11 +2,12 @@
 # SPDX-FileCopyrightText: 2026 the lpt1io developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the package as Debian's build daemons do: the source package from the checkout's
-# tracked files (changes not yet committed included), then its binary packages with sbuild in a
-# clean chroot of RELEASE (bookworm, trixie, sid) that holds only build-essential and what
-# debian/control declares. The build runs the package's tests, as on the build daemons.
-# Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the .changes of the source
-# and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR, emptied first.
+# tracked files (changes not yet committed included) or from COMMIT's, then its binary packages
+# with sbuild in a clean chroot of RELEASE (bookworm, trixie, sid) that holds only
+# build-essential and what debian/control declares. The build runs the package's tests, as on
+# the build daemons. Leaves the .dsc and its tarball, the .deb files, the .buildinfo, the
+# .changes of the source and of the binaries, and sbuild's log (sbuild.log) in OUTPUT_DIR,
+# emptied first.
 #
 # The chroot is a tarball made by mmdebstrap, one per release, cached in
 # ~/.cache/lpt1io-chroot/sbuild and made again only when debian/control's source stanza or the
@@ -18,9 +19,9 @@
 # sbuild's unshare mode runs as a user with subordinate ids; that user and its /etc/subuid and
 # /etc/subgid entries are made in a throw-away root (tests/support/throwaway_root.sh), so this
 # machine's own system is left as it was.
-# Usage: sbuild_package.sh RELEASE OUTPUT_DIR
-#        sbuild_package.sh RELEASE --chroot-only, which makes the chroot (unless it is cached) and
-#        builds nothing
+# Usage: sbuild_package.sh RELEASE OUTPUT_DIR [COMMIT]
+#        sbuild_package.sh RELEASE --chroot-only, which makes the chroot (unless it is cached),
+#        builds nothing and prints the chroot tarball's path
 set -euo pipefail
 
 # shellcheck source=tests/support/throwaway_root.sh
@@ -50,11 +51,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-# The tracked files as they are in the work tree; one deleted but not yet committed is left out.
+# COMMIT's files, or the tracked files as they are in the work tree; one deleted but not yet
+# committed is left out.
 source_copy=$work/source/lpt1io
 mkdir -p "$source_copy"
-(cd "$checkout" && git ls-files -z | tar --null --files-from=- --ignore-failed-read --create --file=-) |
-    tar --extract --file=- --directory="$source_copy"
+if [ -n "${3:-}" ]; then
+    git -C "$checkout" archive "$3" | tar --extract --file=- --directory="$source_copy"
+else
+    (cd "$checkout" && git ls-files -z |
+        tar --null --files-from=- --ignore-failed-read --create --file=-) |
+        tar --extract --file=- --directory="$source_copy"
+fi
 # The source package and its upload's .changes, as dpkg-buildpackage --build=source makes them;
 # sbuild's .changes holds only the binaries.
 (cd "$work/source" && dpkg-source --build lpt1io >/dev/null) || fail "dpkg-source cannot build the source package"
@@ -91,7 +98,7 @@ find_cached_chroot() {
     flock 9
     chroot_tarball=$cache/$suite-$key.tar
     if [ ! -f "$chroot_tarball" ]; then
-        echo "Making the $suite chroot $chroot_tarball"
+        echo "Making the $suite chroot $chroot_tarball" >&2
         rm -f "$cache/$suite"-*.tar
         standard_descriptors_only nice "${recipe[@]}" "$cache/incoming-$suite.tar" "${sources[@]}" \
             >"$work/mmdebstrap.log" 2>&1 ||
@@ -101,7 +108,10 @@ find_cached_chroot() {
     exec 9>&-
 }
 find_cached_chroot
-[ "$2" != --chroot-only ] || exit 0
+if [ "$2" = --chroot-only ]; then
+    echo "$chroot_tarball"
+    exit 0
+fi
 
 # The builder and its subordinate ids, which newuidmap and newgidmap map into the chroot.
 home=$work/home
